@@ -1,0 +1,1 @@
+// min: being written

@@ -1,0 +1,1 @@
+// wzstdel: being written

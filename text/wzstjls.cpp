@@ -1,0 +1,1 @@
+// wzstjls: being written

@@ -1,0 +1,1 @@
+// wzstlen: being written

@@ -1,0 +1,1 @@
+// wzstndx: being written

@@ -1,0 +1,1 @@
+// wzstpos: being written

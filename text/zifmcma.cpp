@@ -1,0 +1,1 @@
+// zifmcma: being written
