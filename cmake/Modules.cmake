@@ -24,6 +24,10 @@ set(MONRD_SHARED_SOURCES
   ${PROJECT_SOURCE_DIR}/text/zifmcma.cpp
   ${PROJECT_SOURCE_DIR}/currency/lconv_monetary.cpp
   ${PROJECT_SOURCE_DIR}/monetary/normaliser.cpp
+  ${PROJECT_SOURCE_DIR}/monetary/locale_conventions.cpp
+  ${PROJECT_SOURCE_DIR}/monetary/remove_symbol.cpp
+  ${PROJECT_SOURCE_DIR}/monetary/rewrite_separators.cpp
+  ${PROJECT_SOURCE_DIR}/monetary/rewrite_sign.cpp
 )
 
 # monrd_add_module(NAME monrdloc FAMILY L CORE nlmnyloc SOURCES ...)

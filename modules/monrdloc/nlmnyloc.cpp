@@ -1,3 +1,14 @@
-// being written
+// The reader core of monrdloc: the symbol to strip is the currency's local symbol.
 #include "modules/monrdloc/nlmnyloc.h"
-extern "C" int32_t nlmnyloc(ifmcall *, const lconv_row *) { return 0; }
+
+#include "modules/monrdloc/local_symbol.h"
+#include "monetary/normaliser.h"
+
+extern "C" {
+
+int32_t nlmnyloc(ifmcall *call, const lconv_row *row)
+{
+    return monetary_normalise(call, row, local_symbol);
+}
+
+}  // extern "C"

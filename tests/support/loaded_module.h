@@ -34,11 +34,12 @@ public:
         return p;
     }
 
-    // A routine or record by name, as the type the caller expects.
+    // A routine by name when T is a function pointer; otherwise the value of the global of type T
+    // (use address() for the address of a record).
     template <class T>
     T get(const char *symbol) const
     {
-        if constexpr (std::is_pointer_v<T>)
+        if constexpr (std::is_function_v<std::remove_pointer_t<T>>)
             return reinterpret_cast<T>(address(symbol));
         else
             return *static_cast<T *>(address(symbol));

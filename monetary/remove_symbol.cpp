@@ -1,0 +1,25 @@
+// Symbol removal. Each search starts again at the first byte, so an occurrence that a removal
+// brings together goes too: with "US$", «UUS$S$5» becomes «5».
+#include <string.h>
+
+#include "monetary/rewrites.h"
+#include "text/text.h"
+
+extern "C" {
+
+int32_t remove_symbol(char *buffer, int32_t length, monetary_symbol symbol)
+{
+    // An empty symbol would match everywhere and remove nothing.
+    if (symbol.length <= 0)
+        return length;
+    for (;;) {
+        int32_t at = wzstndx(buffer, length, symbol.bytes, symbol.length);
+        if (at < 0)
+            return length;
+        int32_t after = at + symbol.length;
+        memmove(buffer + at, buffer + after, static_cast<size_t>(length - after));
+        length -= symbol.length;
+    }
+}
+
+}  // extern "C"
