@@ -70,6 +70,10 @@ function(monrd_add_module)
   target_include_directories(${M_NAME} PRIVATE ${PROJECT_SOURCE_DIR} ${gen})
   target_compile_options(${M_NAME} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${MONRD_MODULE_COMPILE_OPTIONS}>)
   target_link_options(${M_NAME} PRIVATE
-    -Wl,--version-script=${map} -Wl,-Bsymbolic -Wl,-e,mcn_main -Wl,--build-id=none
-    $<$<NOT:$<BOOL:${MONRD_SANITIZE}>>:-Wl,-z,defs>)
+    -Wl,--version-script=${map} -Wl,-Bsymbolic -Wl,-e,mcn_main -Wl,--build-id=none)
+  # Every reference resolved at link time, except in sanitizer builds, whose runtime the host
+  # program brings.
+  if(NOT MONRD_SANITIZE)
+    target_link_options(${M_NAME} PRIVATE -Wl,-z,defs)
+  endif()
 endfunction()
