@@ -55,6 +55,16 @@ public:
     void fail_next_allocation() noexcept;  // test switch: the next allocation gives null
     std::size_t allocation_count() const noexcept;
 
+    // What the GCB members point at, for tests that check the raw bytes against them.
+    void *const *vector_table() const noexcept;  // GCB_VECTORS: kVectors pointers to kSlots slots
+    std::uint8_t *flag_bytes() noexcept;         // GCB_TSSVEC: kVectors flag bytes
+    void *allocator_object() noexcept;           // GCB_ALLOC: A, its allocate routine first
+    void *transcoder_chain() noexcept;           // GCB_XCODE: P, P+24 -> X, X+1104 -> T
+    void *transcoder_object() noexcept;          // T, its transcode routine at T+32
+
+    // The routine in every slot no service fills (reports "unexpected host service v/s").
+    static Routine unexpected_service() noexcept;
+
 private:
     struct State;
     std::unique_ptr<State> state_;
@@ -64,9 +74,14 @@ private:
 // out stay unchanged, for the life of the process. Names are glibc locale names ("de_DE.UTF-8");
 // a locale not installed on the machine is looked for in the build's locale directory (or
 // MONRD_LOCALE_PATH).
+// Opening is a set-up call: a locale found in the locale directory is loaded with LOCPATH set
+// for that one load, so do not open a new one while other threads load locales or read the
+// environment. Handles and records are read lock-free from any thread.
 std::uint64_t open_locale(std::string_view name);  // throws HostError naming the locale
 std::string locale_name(std::uint64_t handle);
 std::string locale_codeset(std::uint64_t handle);   // e.g. "UTF-8"
+// Where open_locale looks for a locale the system lacks: MONRD_LOCALE_PATH, else the build's.
+std::string locale_directory();
 
 // The host's standard numeric reader on the first w bytes of a field, as wzifmn runs it.
 std::int32_t read_standard_numeric(const char *text, std::int32_t w, std::int32_t d, double *out);

@@ -166,7 +166,10 @@ TEST(ReadOutcome, WidthCutsTheRewrittenText)
     uint64_t en = monrd::open_locale("en_US.UTF-8");
     ModuleReader reader("monrdint");
     EXPECT_EQ(reader.read("USD", "USD 1,234.56", en, 12).value, 1234.56);
-    EXPECT_EQ(reader.read("USD", "USD 1,234.56", en, 6).value, 1234) << "« 1,234.56» cut to « 1,234»";
+    // « 1,234.56» cut to « 1,234»: the point is cut off after the decimals rule kept d at 2, so the
+    // host's reader takes the digits as implied decimals.
+    EXPECT_EQ(reader.read("USD", "USD 1,234.56", en, 6, 2).value, 12.34);
+    EXPECT_EQ(reader.read("USD", "USD 1,234.56", en, 6, 0).value, 1234);
 }
 
 }  // namespace

@@ -1,0 +1,202 @@
+// Reading monetary text into numbers through the input format modules.
+//
+//   monrd::Runtime runtime;                                   // loads monrdloc and monrdint
+//   auto eur = runtime.input_format("NLMNLEUR");
+//   auto de = runtime.locale("de_DE.UTF-8");
+//   monrd::Reading r = runtime.read(eur, "1.234,56 €", de);   // r.value == 1234.56
+//
+// A Runtime owns the loaded modules and the host block they were entered with; the input formats
+// and locales it hands out belong to it and must not outlive it. Reading (read, explain) is safe
+// from many threads at once; set-up (the constructor, set_encoding) is not meant to race with it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace monrd {
+
+// A failure of set-up: a module that cannot be loaded, an input format name that cannot be
+// read, a locale or encoding that cannot be had. The message names what failed.
+class Error : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// An input format name that names no input format; suggestions are the closest known names.
+class UnknownInputFormat : public Error {
+public:
+    UnknownInputFormat(const std::string &message, std::vector<std::string> suggestions)
+        : Error(message), suggestions_(std::move(suggestions)) {}
+    const std::vector<std::string> &suggestions() const noexcept { return suggestions_; }
+
+private:
+    std::vector<std::string> suggestions_;
+};
+
+// Why a read gave no number.
+enum class Missing : std::uint8_t {
+    none,       // a number was read
+    empty,      // the field was empty (the host's missing value)
+    no_number,  // the field held no number
+};
+
+struct Reading {
+    double value = 0;  // the number; a NaN, with the missing value's bits, when missing
+    Missing missing = Missing::none;
+    bool has_value() const noexcept { return missing == Missing::none; }
+};
+
+// One input format as its module's item record declares it.
+struct FormatInfo {
+    std::string name;      // "NLMNLEUR"
+    std::string currency;  // "EUR"
+    std::string module;    // "monrdloc"
+    int min_width = 0;
+    int max_width = 0;
+    int default_width = 0;
+    int default_decimals = 0;
+};
+
+namespace detail {
+struct CatalogueEntry;
+}
+
+// An input format with its width and decimals, as parsed by Runtime::input_format.
+class InputFormat {
+public:
+    const FormatInfo &info() const noexcept;
+    std::string name() const;  // written out in full: "NLMNLEUR", "NLMNLEUR12.", "NLMNLEUR12.2"
+    bool has_width() const noexcept { return width_ != 0; }
+    int width() const noexcept { return width_; }  // 0 when the name gave none
+    int decimals() const noexcept { return decimals_; }
+    bool decimals_given() const noexcept { return decimals_given_; }
+
+    // How many bytes of a field of field_size bytes a read looks at: the first width() bytes, or
+    // without a width the whole field up to the maximum width. A longer field is cut.
+    std::size_t bytes_read(std::size_t field_size) const noexcept;
+    bool cuts(std::size_t field_size) const noexcept { return field_size > bytes_read(field_size); }
+
+private:
+    friend class Runtime;
+    InputFormat(const detail::CatalogueEntry *entry, int width, int decimals, bool decimals_given)
+        : entry_(entry), width_(width), decimals_(decimals), decimals_given_(decimals_given) {}
+
+    const detail::CatalogueEntry *entry_;
+    int width_;
+    int decimals_;
+    bool decimals_given_;
+};
+
+// A locale whose monetary conventions a read follows. Opened once per process and kept.
+class Locale {
+public:
+    const std::string &name() const noexcept { return name_; }
+    const std::string &codeset() const noexcept { return codeset_; }  // e.g. "UTF-8"
+    std::uint64_t handle() const noexcept { return handle_; }
+
+private:
+    friend class Runtime;
+    Locale(std::uint64_t handle, std::string name, std::string codeset)
+        : handle_(handle), name_(std::move(name)), codeset_(std::move(codeset)) {}
+
+    std::uint64_t handle_;
+    std::string name_;
+    std::string codeset_;
+};
+
+// Everything one read asked of the host and what it got back.
+struct Explanation {
+    struct Convention {
+        int item;                 // 157, 158, ...
+        std::string_view member;  // "mon_decimal_point", ...
+        std::int32_t status;      // 0: found
+        std::string text;         // the item's text when found
+    };
+    struct NumericCall {
+        std::string text;     // the w bytes handed to the standard numeric reader
+        std::int32_t w;
+        std::int32_t d;
+        std::int32_t status;  // 0: a number was stored
+        double stored;        // what the result held after the call
+    };
+
+    std::string field;           // the bytes the read looked at
+    std::size_t field_size = 0;  // the field's whole length
+    std::int32_t w = 0;          // as the call record was filled
+    std::int32_t d = 0;
+    std::vector<Convention> conventions;  // in the order asked for
+
+    // Which symbol the input format's family strips: its currency's local symbol or its
+    // three-letter code; unknown for a family this runtime does not know.
+    enum class Symbol : std::uint8_t { unknown, local, code };
+    Symbol symbol_kind = Symbol::unknown;
+    bool symbol_stripped = false; // false for an empty field: no symbol step
+    std::string symbol;           // the bytes removed from the field, in the host's encoding
+    std::string symbol_source;    // as the currency table writes it: "<U20AC>", "US$", "EUR"
+    bool symbol_fallback = false; // the local symbol could not be transcoded: the code stands in
+
+    std::vector<NumericCall> numeric_calls;  // none when nothing was left to read
+    std::int32_t status = 0;                 // the input format routine's
+    Reading reading;
+};
+
+struct Options {
+    // Directories the modules are looked for in, ":"-separated. Empty: MONRD_MODULE_PATH, else
+    // the build's module directory.
+    std::string module_path;
+    // Modules by name ("monrdloc"), looked for in the module path, or by file path (any entry
+    // with a "/").
+    std::vector<std::string> modules = {"monrdloc", "monrdint"};
+    // The host's text encoding: the bytes the local currency symbols are written in.
+    std::string encoding = "UTF-8";
+};
+
+class Runtime {
+public:
+    Runtime();
+    explicit Runtime(const Options &options);
+    ~Runtime();
+    Runtime(const Runtime &) = delete;
+    Runtime &operator=(const Runtime &) = delete;
+
+    // The input formats of the loaded modules, in module order and item order.
+    const std::vector<FormatInfo> &formats() const noexcept;
+    // The module files loaded, in the order of Options::modules.
+    std::vector<std::string> module_files() const;
+
+    // "NLMNLEUR", "NLMNLEUR12.", "NLMNLEUR12.2" (also "NLMNLEUR." and "NLMNLEUR.2"), in any case.
+    InputFormat input_format(std::string_view name) const;
+    Locale locale(std::string_view name) const;
+
+    void set_encoding(std::string_view name);
+    std::string encoding() const;
+
+    Reading read(const InputFormat &format, std::string_view field, const Locale &locale) const noexcept;
+    // One reading per field into out, which must be as long as fields.
+    void read(const InputFormat &format, std::span<const std::string_view> fields,
+              const Locale &locale, std::span<Reading> out) const;
+    std::vector<Reading> read(const InputFormat &format, std::span<const std::string_view> fields,
+                              const Locale &locale) const;
+
+    // The same read as read(), with what it asked of the host on the way.
+    Explanation explain(const InputFormat &format, std::string_view field, const Locale &locale) const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// The locale the environment selects for monetary data, as a POSIX program finds it: the first
+// of LC_ALL, LC_MONETARY and LANG that is set and not empty, else "C".
+std::string monetary_locale_from_environment();
+
+// Where modules are looked for when Options::module_path is empty.
+std::string default_module_path();
+
+}  // namespace monrd

@@ -1,0 +1,169 @@
+// wzifmn: the host's standard numeric reader, the last step of every read that found a number.
+// It checks the field's form itself and leaves the arithmetic to std::from_chars, which rounds
+// correctly; implied decimals become part of the decimal exponent, so «123» with d = 2 is the
+// very double that «1.23» gives (one rounding), never 123 times a rounded 0.01. The read path
+// allocates nothing.
+#include <charconv>
+#include <cstring>
+#include <system_error>
+
+#include "runtime/host_block.h"
+#include "runtime/host_services.h"
+
+namespace monrd {
+namespace {
+
+enum : std::int32_t {
+    kRead = 0,
+    kBadWidth = 1,     // w <= 0, or no text or result
+    kNotANumber = 2,   // anything but [sign] digits [. digits] [E [sign] digits]
+    kTooLong = 3,      // more significant digits than the fixed buffer takes
+    kOverflow = 4,     // beyond the largest double
+};
+
+// More significant digits than this are refused rather than read through an allocation. The
+// modules hand over at most 32 bytes; 64 leaves room for any caller with a sane field.
+constexpr int kMaxSignificantDigits = 64;
+// Decimal exponents beyond this give 0 or overflow for any 64 digits, so the exponent handed to
+// from_chars is clamped to it.
+constexpr std::int64_t kExponentClamp = 100000;
+// An exponent as written is read no further than this: more than a field's places can offset.
+constexpr std::int64_t kWrittenExponentLimit = std::int64_t{1} << 40;
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+void store(double *out, double value) { std::memcpy(out, &value, sizeof value); }
+
+void store_missing(double *out) { std::memcpy(out, &kHostMissingBits, sizeof kHostMissingBits); }
+
+}  // namespace
+
+std::int32_t read_standard_numeric(const char *text, std::int32_t w, std::int32_t d, double *out)
+{
+    if (text == nullptr || out == nullptr || w <= 0)
+        return kBadWidth;
+
+    const char *p = text;
+    const char *end = text + w;
+    // leading and trailing blanks do not count
+    while (p != end && *p == ' ')
+        ++p;
+    while (end != p && end[-1] == ' ')
+        --end;
+    // nothing but blanks, or a lone ".": a field without a number
+    if (p == end || (end - p == 1 && *p == '.')) {
+        store_missing(out);
+        return kRead;
+    }
+
+    bool negative = false;
+    if (*p == '+' || *p == '-') {
+        negative = *p == '-';
+        ++p;
+    }
+
+    // Mantissa. Its value is the integer of its digits times 10^-places; the buffer keeps the
+    // significant digits only (no leading zeros, trailing zeros held back as a count), so that
+    // any number of zeros fits and the exponent makes up for them.
+    char buffer[1 + kMaxSignificantDigits + 1 + 24];
+    char *const digits = buffer + 1;  // buffer[0] takes the sign
+    int count = 0;                    // significant digits in the buffer
+    std::int64_t held_zeros = 0;      // zeros after the last non-zero digit
+    std::int64_t places = 0;          // digits after the point
+    bool seen_digit = false, seen_point = false;
+    for (; p != end; ++p) {
+        if (*p == '.') {
+            if (seen_point)
+                return kNotANumber;  // a second point
+            seen_point = true;
+            continue;
+        }
+        if (!is_digit(*p))
+            break;
+        seen_digit = true;
+        places += seen_point;
+        if (*p == '0') {
+            held_zeros += count > 0;  // a leading zero is not significant at all
+            continue;
+        }
+        if (count + held_zeros + 1 > kMaxSignificantDigits)
+            return kTooLong;
+        for (; held_zeros > 0; --held_zeros)
+            digits[count++] = '0';
+        digits[count++] = *p;
+    }
+    if (!seen_digit)
+        return kNotANumber;  // a sign or a point with no digit
+
+    // Exponent, "E" or "e" with an optional sign and at least one digit, to the end.
+    std::int64_t written = 0;
+    if (p != end) {
+        if (*p != 'E' && *p != 'e')
+            return kNotANumber;
+        ++p;
+        bool exponent_negative = false;
+        if (p != end && (*p == '+' || *p == '-')) {
+            exponent_negative = *p == '-';
+            ++p;
+        }
+        if (p == end)
+            return kNotANumber;  // "E" with no digits
+        for (; p != end; ++p) {
+            if (!is_digit(*p))
+                return kNotANumber;
+            // Far past any double and past any number of places a field can hold; the
+            // result is the same however many more digits follow.
+            if (written < kWrittenExponentLimit)
+                written = written * 10 + (*p - '0');
+        }
+        if (exponent_negative)
+            written = -written;
+    }
+
+    // Implied decimals apply only to a field that wrote no point.
+    std::int64_t implied = !seen_point && d > 0 ? d : 0;
+    std::int64_t exponent = written + held_zeros - places - implied;
+
+    if (count == 0) {
+        store(out, negative ? -0.0 : 0.0);
+        return kRead;
+    }
+    if (exponent > kExponentClamp)
+        exponent = kExponentClamp;
+    if (exponent < -kExponentClamp)
+        exponent = -kExponentClamp;
+
+    char *text_end = digits + count;
+    *text_end++ = 'e';
+    auto formatted = std::to_chars(text_end, buffer + sizeof buffer, exponent);
+    if (formatted.ec != std::errc{})
+        return kTooLong;  // cannot happen with the buffer sized for the clamped exponent
+    text_end = formatted.ptr;
+    char *text_start = digits;
+    if (negative)
+        *--text_start = '-';
+
+    double value = 0;
+    auto [stop, ec] = std::from_chars(text_start, text_end, value);
+    if (ec == std::errc::result_out_of_range) {
+        // Too large for a double, or so small that it rounds to zero: the magnitude of
+        // 0.digits * 10^(count + exponent) tells which.
+        if (count + exponent > 0)
+            return kOverflow;
+        store(out, negative ? -0.0 : 0.0);
+        return kRead;
+    }
+    if (ec != std::errc{} || stop != text_end)
+        return kNotANumber;  // cannot happen with text built from digits alone
+    store(out, value);
+    return kRead;
+}
+
+}  // namespace monrd
+
+extern "C" std::int32_t monrd_host_wzifmn(ifmcall *call)
+{
+    if (call == nullptr)
+        return 1;
+    return monrd::read_standard_numeric(call->text, call->w, call->d, call->result);
+}
