@@ -8,6 +8,7 @@
 
 #include "monetary/fake_host.h"
 #include "monetary/normaliser.h"
+#include "support/case_name.h"
 
 namespace {
 
@@ -122,12 +123,7 @@ TEST_P(Normaliser, HandsOnTheRewrittenText)
     EXPECT_EQ(symbol_steps, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Normaliser, testing::ValuesIn(kCases), [](const auto &info) {
-    std::string name;
-    for (const char *p = info.param.what; *p; p++)
-        name += isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Cases, Normaliser, testing::ValuesIn(kCases), monrd::test::NameByWhat());
 
 TEST(NormaliserConventions, AsksSixItemsInOrderOnEveryRead)
 {

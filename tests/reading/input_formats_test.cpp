@@ -8,6 +8,7 @@
 
 #include "currency/lconv_monetary.h"
 #include "reading/module_reader.h"
+#include "support/case_name.h"
 
 namespace {
 
@@ -121,12 +122,7 @@ TEST_P(RealLocaleRead, ReadsAsTheLocaleWritesIt)
         EXPECT_EQ(r.value, c.value);
 }
 
-INSTANTIATE_TEST_SUITE_P(Reads, RealLocaleRead, testing::ValuesIn(kReads), [](const auto &info) {
-    std::string name;
-    for (const char *p = info.param.what; *p; p++)
-        name += isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Reads, RealLocaleRead, testing::ValuesIn(kReads), monrd::test::NameByWhat());
 
 TEST(ReadOutcome, EmptyFieldsMissingNumbersAndTheRecord)
 {
