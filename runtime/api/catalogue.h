@@ -50,8 +50,10 @@ struct FormatName {
     std::string name;  // upper case
     bool width_given = false;
     long width = 0;
+    std::string width_text;  // the digits as written
     bool decimals_given = false;
     long decimals = 0;
+    std::string decimals_text;
 };
 
 // A text as it can stand in a message: bytes outside printable ASCII as \xHH.

@@ -69,9 +69,11 @@ FormatName split_format_name(std::string_view text)
         while (width > 0 && is_digit(text[width - 1]))
             --width;
         parsed.width_given = width < dot;
-        parsed.width = number(text.substr(width, dot - width));
+        parsed.width_text = std::string(text.substr(width, dot - width));
+        parsed.width = number(parsed.width_text);
         parsed.decimals_given = digits < end;
-        parsed.decimals = number(text.substr(digits));
+        parsed.decimals_text = std::string(text.substr(digits));
+        parsed.decimals = number(parsed.decimals_text);
         name_end = width;
     } else if (digits < end && digits > 0) {
         throw Error("input format \"" + printable(text) + "\": a width ends with \".\" (" +

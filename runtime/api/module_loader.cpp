@@ -109,7 +109,7 @@ std::string find_module(std::string_view name, std::string_view module_path,
         throw Error("module " + std::string(name) + " not found: the module path (" +
                     std::string(where_from) + ") names no directory");
     throw Error("module " + std::string(name) + " not found: no " + std::string(name) + ".so in " +
-                searched + " (module path from " + std::string(where_from) + ")");
+                searched + " (module path " + std::string(where_from) + ")");
 }
 
 ModuleFile::ModuleFile(const std::string &path, HostBlock &host)

@@ -48,7 +48,8 @@ private:
 std::string module_name_of(std::string_view path);
 
 // The file of module name: <dir>/<name>.so in the first directory of module_path that has it.
-// where_from says how the path was chosen, for the error when no directory has the file.
+// where_from says how the path was chosen ("from MONRD_MODULE_PATH"), for the error when no
+// directory has the file.
 std::string find_module(std::string_view name, std::string_view module_path,
                         std::string_view where_from);
 

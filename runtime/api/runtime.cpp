@@ -2,7 +2,6 @@
 // one field as the host makes it.
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <mutex>
 
 #include "host/ifmcall.h"
@@ -111,11 +110,11 @@ Runtime::Runtime(const Options &options)
     impl_ = host_call([&] { return std::make_unique<Impl>(options.encoding); });
 
     std::string module_path = options.module_path;
-    std::string where_from = "the caller";
+    std::string where_from = "as given";
     if (module_path.empty()) {
         const char *configured = std::getenv("MONRD_MODULE_PATH");
-        where_from = configured != nullptr && *configured != '\0' ? "MONRD_MODULE_PATH"
-                                                                   : "the build's module directory";
+        where_from = configured != nullptr && *configured != '\0' ? "from MONRD_MODULE_PATH"
+                                                                   : "from the build";
         module_path = default_module_path();
     }
 
@@ -131,6 +130,8 @@ Runtime::Runtime(const Options &options)
 }
 
 Runtime::~Runtime() = default;
+Runtime::Runtime(Runtime &&) noexcept = default;
+Runtime &Runtime::operator=(Runtime &&) noexcept = default;
 
 const std::vector<FormatInfo> &Runtime::formats() const noexcept { return impl_->catalogue.infos(); }
 
@@ -158,12 +159,12 @@ InputFormat Runtime::input_format(std::string_view name) const
 
     const FormatInfo &info = entry->info;
     if (parsed.width_given && (parsed.width < info.min_width || parsed.width > info.max_width))
-        throw Error("input format " + detail::printable(name) + ": width " +
-                    std::to_string(parsed.width) + " is out of range (" + info.name + " takes " +
+        throw Error("input format " + detail::printable(name) + ": width " + parsed.width_text +
+                    " is out of range (" + info.name + " takes " +
                     std::to_string(info.min_width) + " to " + std::to_string(info.max_width) + ")");
     if (parsed.decimals_given && parsed.decimals > kMaxDecimals)
-        throw Error("input format " + detail::printable(name) + ": " +
-                    std::to_string(parsed.decimals) + " decimals are out of range (0 to " +
+        throw Error("input format " + detail::printable(name) + ": " + parsed.decimals_text +
+                    " decimals are out of range (0 to " +
                     std::to_string(kMaxDecimals) + ")");
 
     int width = parsed.width_given ? static_cast<int>(parsed.width) : 0;

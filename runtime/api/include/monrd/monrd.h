@@ -164,6 +164,10 @@ public:
     ~Runtime();
     Runtime(const Runtime &) = delete;
     Runtime &operator=(const Runtime &) = delete;
+    // Input formats move with the runtime; a runtime moved from may only be destroyed or
+    // assigned to.
+    Runtime(Runtime &&) noexcept;
+    Runtime &operator=(Runtime &&) noexcept;
 
     // The input formats of the loaded modules, in module order and item order.
     const std::vector<FormatInfo> &formats() const noexcept;

@@ -1,0 +1,113 @@
+// Options are read up to the input format (or "--"); every argument after the input format is a
+// field, so that a negative amount such as -12,50 needs nothing special.
+#include "command_line.h"
+
+#include <array>
+
+namespace monread {
+namespace {
+
+struct ValueOption {
+    std::string_view name;
+    std::optional<std::string> CommandLine::*target;
+};
+
+constexpr std::array<ValueOption, 4> kValueOptions = {{
+    {"--locale", &CommandLine::locale},
+    {"--encoding", &CommandLine::encoding},
+    {"--input", &CommandLine::input},
+    {"--modules", &CommandLine::modules},
+}};
+
+struct FlagOption {
+    std::string_view name;
+    bool CommandLine::*target;
+};
+
+constexpr std::array<FlagOption, 5> kFlagOptions = {{
+    {"--help", &CommandLine::help},
+    {"-h", &CommandLine::help},
+    {"--version", &CommandLine::version},
+    {"--list", &CommandLine::list},
+    {"--explain", &CommandLine::explain},
+}};
+
+// An argument that names one of the long options, with or without "=value".
+bool names_option(std::string_view arg)
+{
+    if (arg.substr(0, 2) != "--")
+        return false;
+    std::string_view name = arg.substr(0, arg.find('='));
+    for (const auto &option : kValueOptions)
+        if (name == option.name)
+            return true;
+    for (const auto &option : kFlagOptions)
+        if (arg == option.name)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+CommandLine parse_command_line(int argc, char **argv)
+{
+    CommandLine line;
+    int i = 1;
+    bool options_done = false;
+    for (; i < argc; ++i) {
+        std::string_view arg = argv[i];
+        if (arg == "--") {
+            options_done = true;
+            ++i;
+            break;
+        }
+        if (arg.size() < 2 || arg[0] != '-')
+            break;  // the input format
+
+        bool matched = false;
+        for (const auto &option : kFlagOptions) {
+            if (arg == option.name) {
+                line.*option.target = true;
+                matched = true;
+            }
+        }
+        for (const auto &option : kValueOptions) {
+            if (matched)
+                break;
+            std::string_view value;
+            if (arg == option.name) {
+                if (i + 1 >= argc)
+                    throw UsageError("option " + std::string(option.name) + " needs a value");
+                value = argv[++i];
+            } else if (arg.size() > option.name.size() && arg.substr(0, option.name.size()) == option.name &&
+                       arg[option.name.size()] == '=') {
+                value = arg.substr(option.name.size() + 1);
+            } else {
+                continue;
+            }
+            if (line.*option.target)
+                throw UsageError("option " + std::string(option.name) + " given twice");
+            if (value.empty())
+                throw UsageError("option " + std::string(option.name) + " needs a value");
+            line.*option.target = std::string(value);
+            matched = true;
+        }
+        if (!matched)
+            throw UsageError("unknown option \"" + std::string(arg) + "\" (monread --help lists them)");
+    }
+
+    if (i < argc)
+        line.informat = std::string(argv[i++]);
+    for (; i < argc; ++i) {
+        std::string_view arg = argv[i];
+        // An option written after the input format would otherwise be read as a field.
+        if (!options_done && names_option(arg))
+            throw UsageError("option " + std::string(arg.substr(0, arg.find('='))) +
+                             " after the input format: options come first "
+                             "(monread [options] INFORMAT [FIELD...])");
+        line.fields.push_back(arg);
+    }
+    return line;
+}
+
+}  // namespace monread

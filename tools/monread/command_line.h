@@ -1,0 +1,33 @@
+// monread's command line: options first, then the input format, then the fields.
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace monread {
+
+// A command line monread cannot run; its message is the one line monread prints.
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct CommandLine {
+    bool help = false;
+    bool version = false;
+    bool list = false;
+    bool explain = false;
+    std::optional<std::string> locale;
+    std::optional<std::string> encoding;
+    std::optional<std::string> input;    // a file, or "-" for standard input
+    std::optional<std::string> modules;  // the module directory (or ":"-separated directories)
+    std::optional<std::string> informat;
+    std::vector<std::string_view> fields;  // point into argv
+};
+
+CommandLine parse_command_line(int argc, char **argv);
+
+}  // namespace monread

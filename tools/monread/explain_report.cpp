@@ -1,0 +1,146 @@
+// What a read asked of the host and what it got, in the order it happened: the locale's
+// conventions, the symbol stripped, each call of the numeric reader, the result.
+#include "explain_report.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "number_text.h"
+
+namespace monread {
+namespace {
+
+bool plain_ascii(std::string_view bytes)
+{
+    for (char ch : bytes) {
+        auto c = static_cast<unsigned char>(ch);
+        if (c < 0x20 || c >= 0x7F)
+            return false;
+    }
+    return true;
+}
+
+// Quoted, and in hexadecimal as well when the bytes are not all printable ASCII.
+std::string shown(std::string_view bytes)
+{
+    std::string text = quoted(bytes);
+    if (!plain_ascii(bytes))
+        text += " (" + hex_bytes(bytes) + ")";
+    return text;
+}
+
+std::string symbol_line(const monrd::Explanation &e, const monrd::InputFormat &format,
+                        const std::string &encoding)
+{
+    const std::string &currency = format.info().currency;
+    if (e.symbol_kind == monrd::Explanation::Symbol::unknown)
+        return "  symbol: not known for input format " + format.info().name + "\n";
+    if (!e.symbol_stripped)
+        return "  symbol: none stripped (an empty field is not read)\n";
+
+    std::string line = "  symbol stripped: " + quoted(e.symbol) + " (" +
+                       (e.symbol.empty() ? "no bytes" : hex_bytes(e.symbol)) + "), ";
+    if (e.symbol_fallback)
+        line += "the code of " + currency + ": the local symbol " + e.symbol_source +
+                " has no bytes in " + encoding;
+    else if (e.symbol_kind == monrd::Explanation::Symbol::code)
+        line += "the international code of " + currency;
+    else if (e.symbol_source.find("<U") != std::string::npos)
+        line += "the local symbol " + e.symbol_source + " of " + currency + " in " + encoding;
+    else
+        line += "the local symbol of " + currency;
+    return line + "\n";
+}
+
+}  // namespace
+
+std::string quoted(std::string_view bytes)
+{
+    std::string out = "\"";
+    for (char ch : bytes) {
+        auto c = static_cast<unsigned char>(ch);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += ch;
+        } else if (c < 0x20 || c == 0x7F) {
+            char hex[5];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            out += hex;
+        } else {
+            out += ch;
+        }
+    }
+    return out + "\"";
+}
+
+std::string hex_bytes(std::string_view bytes)
+{
+    std::string out;
+    for (char ch : bytes) {
+        char hex[4];
+        std::snprintf(hex, sizeof hex, "%02X", static_cast<unsigned char>(ch));
+        if (!out.empty())
+            out += ' ';
+        out += hex;
+    }
+    return out;
+}
+
+std::string shortest(double value)
+{
+    char buffer[kNumberRoom];
+    return std::string(buffer, static_cast<std::size_t>(write_number(value, buffer) - buffer));
+}
+
+std::string explain_report(const ExplainContext &context, const monrd::Explanation &e)
+{
+    std::string r;
+    r += "field " + std::to_string(context.number) + ": " + shown(e.field);
+    if (e.field_size > e.field.size())
+        r += ", the first " + std::to_string(e.field.size()) + " of " + std::to_string(e.field_size) +
+             " bytes (the field is cut)";
+    else
+        r += ", " + std::to_string(e.field_size) + (e.field_size == 1 ? " byte" : " bytes");
+    r += "\n";
+    r += "  input format " + context.format.name() + " (w " + std::to_string(e.w) + ", d " +
+         std::to_string(e.d) + "), locale " + context.locale.name() + ", encoding " +
+         context.encoding + "\n";
+
+    r += "  locale conventions asked for:\n";
+    for (const auto &c : e.conventions) {
+        char head[48];
+        std::snprintf(head, sizeof head, "    %d %-18s ", c.item, std::string(c.member).c_str());
+        r += head;
+        r += c.status == 0 ? shown(c.text) : "not found (status " + std::to_string(c.status) + ")";
+        r += "\n";
+    }
+
+    r += symbol_line(e, context.format, context.encoding);
+
+    if (e.numeric_calls.empty()) {
+        r += e.status == 1 ? "  numeric reader: not called (empty field)\n"
+                           : "  numeric reader: not called (nothing left to read)\n";
+    }
+    for (const auto &call : e.numeric_calls) {
+        r += "  numeric reader given " + shown(call.text) + " (w " + std::to_string(call.w) + ", d " +
+             std::to_string(call.d) + "): status " + std::to_string(call.status);
+        if (call.status == 0)
+            r += std::isnan(call.stored) ? ", stored a missing value" : ", stored " + shortest(call.stored);
+        r += "\n";
+    }
+
+    switch (e.reading.missing) {
+    case monrd::Missing::none:
+        r += "  result: " + shortest(e.reading.value) + "\n";
+        break;
+    case monrd::Missing::empty:
+        r += "  result: missing (an empty field: the host's missing value)\n";
+        break;
+    case monrd::Missing::no_number:
+        r += "  result: missing (no number in the field)\n";
+        break;
+    }
+    return r;
+}
+
+}  // namespace monread

@@ -1,0 +1,47 @@
+#include "help_text.h"
+
+namespace monread {
+
+const std::string_view kHelpText = R"(Usage: monread [OPTION]... INFORMAT [FIELD]...
+       monread [OPTION]... --list
+Read monetary amounts with an input format and print one number per field.
+
+Each FIELD is read, or else each line of standard input (or of --input FILE). One line
+is printed per field: the value in the shortest form that reads back to the same number,
+or "." when the field holds no number. A trailing carriage return of a line is dropped
+and an empty line is an empty field. Options come before INFORMAT: every argument after
+it is a field, so negative amounts need no care.
+
+INFORMAT is NAME, NAMEw. or NAMEw.d, in any case: NLMNLEUR, NLMNLEUR12., nlmnleur12.2.
+NLMNL... formats read amounts with the currency's local symbol (1.234,56 €), NLMNI...
+formats amounts with its three-letter code (EUR 1.234,56). Without a width a field is
+read whole, up to 32 bytes; with a width w, its first w bytes. Decimals d (0 to 31)
+apply to a field written without a decimal point.
+
+Options:
+  --locale NAME    monetary conventions of locale NAME (default: the first of LC_ALL,
+                   LC_MONETARY and LANG that is set, else C)
+  --encoding NAME  encoding of the fields (default: the locale's codeset)
+  --input FILE     read the lines of FILE ("-": standard input)
+  --modules DIR    load the modules from DIR (default: MONRD_MODULE_PATH, else the
+                   build's module directory)
+  --list           list the input formats with their default width and decimals
+  --explain        show, for each field, what the read asked of the locale, the symbol
+                   it stripped, what the numeric reader was given, and the result
+  --help           show this help and exit
+  --version        show the version and exit
+
+Examples:
+  monread --locale de_DE.UTF-8 NLMNLEUR '1.234,56 €'            prints 1234.56
+  monread --locale en_US.UTF-8 NLMNIUSD 'USD 1,234.56-' '(USD 5)'  prints -1234.56 and -5
+  printf '12,50 €\r\n\r\n' | monread --locale de_DE.UTF-8 NLMNLEUR  prints 12.5 and .
+  monread --locale de_DE.UTF-8 --explain NLMNLEUR '1.234,56 EUR'
+
+Exit status: 0 when every field was read (missing values included), 1 when the input
+could not be read or the output not written, 2 for a usage error (unknown option or
+input format, bad width, a locale or encoding that cannot be had, a module that cannot
+be loaded). Fields longer than the width they are read with are counted, and the count
+is reported on standard error.
+)";
+
+}  // namespace monread

@@ -1,0 +1,213 @@
+// monread: read monetary amounts with an input format, one number per field.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "command_line.h"
+#include "explain_report.h"
+#include "help_text.h"
+#include "line_reader.h"
+#include "number_text.h"
+#include "monrd/monrd.h"
+#include "output.h"
+
+#ifndef MONREAD_VERSION
+#error "MONREAD_VERSION: the project's version must be compiled in"
+#endif
+
+namespace monread {
+namespace {
+
+enum ExitStatus { kDone = 0, kInputOutput = 1, kUsage = 2 };
+
+void complain(const std::string &message) { std::fprintf(stderr, "monread: %s\n", message.c_str()); }
+
+void list_formats(const monrd::Runtime &runtime, Output &out)
+{
+    out.write("INFORMAT  WIDTH  DECIMALS  MODULE\n");
+    for (const monrd::FormatInfo &f : runtime.formats()) {
+        char line[128];
+        int n = std::snprintf(line, sizeof line, "%-8s  %5d  %8d  %s\n", f.name.c_str(),
+                              f.default_width, f.default_decimals, f.module.c_str());
+        out.write(std::string_view(line, n > 0 ? static_cast<std::size_t>(n) : 0));
+    }
+}
+
+// Reads every field and prints its line; the fields come from a source that calls back.
+class Reader {
+public:
+    Reader(const monrd::Runtime &runtime, const monrd::InputFormat &format,
+           const monrd::Locale &locale, const std::string &encoding, bool explain, Output &out)
+        : runtime_(runtime), format_(format), locale_(locale), encoding_(encoding),
+          explain_(explain), out_(out)
+    {
+    }
+
+    // field holds at least the bytes a read looks at; size is the field's whole length.
+    void field(std::string_view field, std::size_t size)
+    {
+        ++fields_;
+        if (format_.cuts(size))
+            ++cut_;
+        if (explain_) {
+            if (fields_ > 1)
+                out_.put('\n');
+            monrd::Explanation e = runtime_.explain(format_, field, locale_);
+            e.field_size = size;
+            out_.write(explain_report({fields_, format_, locale_, encoding_}, e));
+            return;
+        }
+        monrd::Reading r = runtime_.read(format_, field, locale_);
+        if (!r.has_value()) {
+            out_.write(".\n");
+            return;
+        }
+        char number[kNumberRoom];
+        char *end = write_number(r.value, number);
+        *end++ = '\n';
+        out_.write(std::string_view(number, static_cast<std::size_t>(end - number)));
+    }
+
+    std::size_t fields() const noexcept { return fields_; }
+    std::size_t cut() const noexcept { return cut_; }
+
+private:
+    const monrd::Runtime &runtime_;
+    const monrd::InputFormat &format_;
+    const monrd::Locale &locale_;
+    const std::string &encoding_;
+    bool explain_;
+    Output &out_;
+    std::size_t fields_ = 0;
+    std::size_t cut_ = 0;
+};
+
+int run(int argc, char **argv)
+{
+    CommandLine line;
+    try {
+        line = parse_command_line(argc, argv);
+    } catch (const UsageError &e) {
+        complain(e.what());
+        return kUsage;
+    }
+
+    Output out(STDOUT_FILENO);
+    if (line.help) {
+        out.write(kHelpText);
+        return out.flush() ? kDone : kInputOutput;
+    }
+    if (line.version) {
+        out.write("monread " MONREAD_VERSION "\n");
+        return out.flush() ? kDone : kInputOutput;
+    }
+    if (line.list && (line.informat || !line.fields.empty() || line.input || line.explain)) {
+        complain("--list takes no input format, fields, --input or --explain");
+        return kUsage;
+    }
+    if (!line.list && !line.informat) {
+        complain("no input format given (monread --help shows the usage; monread --list the input "
+                 "formats)");
+        return kUsage;
+    }
+    if (line.input && !line.fields.empty()) {
+        complain("fields on the command line and --input exclude each other");
+        return kUsage;
+    }
+
+    // Everything that can be a usage error is settled before anything is written.
+    monrd::Options options;
+    if (line.modules)
+        options.module_path = *line.modules;
+    std::unique_ptr<monrd::Runtime> runtime;
+    try {
+        runtime = std::make_unique<monrd::Runtime>(options);
+    } catch (const monrd::Error &e) {
+        complain(e.what());
+        return kUsage;
+    }
+    if (line.list) {
+        list_formats(*runtime, out);
+        return out.flush() ? kDone : kInputOutput;
+    }
+
+    std::optional<monrd::InputFormat> format;
+    std::optional<monrd::Locale> locale;
+    std::string encoding;
+    try {
+        format = runtime->input_format(*line.informat);
+        locale = runtime->locale(line.locale ? *line.locale : monrd::monetary_locale_from_environment());
+        encoding = line.encoding ? *line.encoding : locale->codeset();
+        runtime->set_encoding(encoding);
+    } catch (const monrd::UnknownInputFormat &e) {
+        complain(std::string(e.what()) +
+                 (e.suggestions().empty() ? "; monread --list shows the input formats" : ""));
+        return kUsage;
+    } catch (const monrd::Error &e) {
+        complain(e.what());
+        return kUsage;
+    }
+
+    int fd = STDIN_FILENO;
+    std::string input_name = "standard input";
+    if (line.input && *line.input != "-") {
+        input_name = *line.input;
+        fd = ::open(input_name.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            complain("cannot open " + input_name + ": " + std::strerror(errno));
+            return kInputOutput;
+        }
+    }
+
+    Reader reader(*runtime, *format, *locale, encoding, line.explain, out);
+    int status = kDone;
+    if (!line.fields.empty()) {
+        for (std::string_view field : line.fields)
+            reader.field(field, field.size());
+    } else {
+        LineReader lines(fd);
+        std::string_view text;
+        std::size_t size = 0;
+        // Once the output cannot be written there is no point reading on.
+        while (out.error() == 0 && lines.next(text, size))
+            reader.field(text, size);
+        if (lines.error() != 0) {
+            out.flush();
+            complain("cannot read " + input_name + ": " + std::strerror(lines.error()));
+            status = kInputOutput;
+        }
+    }
+    if (fd != STDIN_FILENO)
+        ::close(fd);
+
+    if (!out.flush()) {
+        complain(std::string("cannot write the output: ") + std::strerror(out.error()));
+        return kInputOutput;
+    }
+    if (reader.cut() > 0) {
+        std::size_t bytes = format->has_width() ? static_cast<std::size_t>(format->width())
+                                                : static_cast<std::size_t>(format->info().max_width);
+complain("fields cut to the " + std::to_string(bytes) + " bytes " + format->name() +
+                 " reads: " + std::to_string(reader.cut()) + " of " + std::to_string(reader.fields()));
+    }
+    return status;
+}
+
+}  // namespace
+}  // namespace monread
+
+int main(int argc, char **argv)
+{
+    try {
+        return monread::run(argc, argv);
+    } catch (const std::exception &e) {  // out of memory, in practice
+        monread::complain(e.what());
+        return monread::kInputOutput;
+    }
+}
