@@ -1,4 +1,4 @@
-// The GCB's raw bytes at the literal positions of Part 1.1 point at what the HostBlock says,
+// The GCB's raw bytes at their literal positions point at what the HostBlock says,
 // and the records behind them hold what the modules rely on.
 #include <gtest/gtest.h>
 
