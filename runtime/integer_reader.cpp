@@ -9,27 +9,47 @@
 
 namespace {
 
-// True when the whole text is an integer in range; *stop says where reading stopped.
-bool read_integer(const char *text, std::int32_t length, std::int64_t *value, std::int32_t *stop)
+// So few digits cannot overflow an int64, so a locale item ("1", "127") is read right here
+// rather than through from_chars.
+constexpr std::ptrdiff_t kDirectDigits = 18;
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+struct Outcome {
+    bool whole;          // the whole text is an integer in range
+    std::int32_t stop;   // where reading stopped
+    std::int64_t value;  // the integer, when whole
+};
+
+// Longer texts, through from_chars, which knows where the int64 range ends. Out of line, so that
+// the short texts of every read pay nothing for it.
+[[gnu::noinline]] Outcome read_long_integer(const char *first, const char *digits, const char *last)
+{
+    // from_chars takes a "-" but no "+": start it at the "-" so that INT64_MIN reads too.
+    const char *start = *first == '-' ? first : digits;
+    std::int64_t value = 0;
+    auto [end, ec] = std::from_chars(start, last, value);
+    if (ec != std::errc{})
+        return {false, 0, 0};  // out of range: the whole text is the culprit
+    return {end == last, static_cast<std::int32_t>(end - first), value};
+}
+
+Outcome read_integer(const char *text, std::int32_t length)
 {
     const char *first = text;
     const char *last = text + length;
     const char *digits = first;
     if (digits != last && (*digits == '+' || *digits == '-'))
         ++digits;
-    if (digits == last || *digits < '0' || *digits > '9') {
-        *stop = static_cast<std::int32_t>(digits - first);  // no digit after the sign
-        return false;
-    }
-    // from_chars takes a "-" but no "+": start it at the "-" so that INT64_MIN reads too.
-    const char *start = *first == '-' ? first : digits;
-    auto [end, ec] = std::from_chars(start, last, *value);
-    if (ec != std::errc{}) {
-        *stop = 0;  // out of range: the whole text is the culprit
-        return false;
-    }
-    *stop = static_cast<std::int32_t>(end - first);
-    return end == last;
+    if (digits == last || !is_digit(*digits))
+        return {false, static_cast<std::int32_t>(digits - first), 0};  // no digit after the sign
+    if (last - digits > kDirectDigits)
+        return read_long_integer(first, digits, last);
+    std::int64_t value = 0;
+    const char *p = digits;
+    for (; p != last && is_digit(*p); ++p)
+        value = value * 10 + (*p - '0');
+    return {p == last, static_cast<std::int32_t>(p - first), *first == '-' ? -value : value};
 }
 
 }  // namespace
@@ -47,13 +67,11 @@ extern "C" std::int32_t monrd_host_wzrlchr(const char *text, std::int32_t length
             return 1;
         length = static_cast<std::int32_t>(n);
     }
-    std::int64_t read = 0;
-    std::int32_t stop = 0;
-    bool whole = read_integer(text, length, &read, &stop);
+    Outcome read = read_integer(text, length);
     if (position != nullptr)
-        *position = stop;  // the modules do not read it; it says where reading stopped
-    if (!whole)
+        *position = read.stop;  // the modules do not read it; it says where reading stopped
+    if (!read.whole)
         return 1;
-    *value = read;
+    *value = read.value;
     return 0;
 }

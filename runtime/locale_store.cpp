@@ -60,7 +60,8 @@ struct LocaleEntry {
     std::string name;
     std::string codeset;
     locale_t locale;
-    std::array<std::unique_ptr<std::byte[]>, kItems> records;  // lcitem layout
+    std::array<std::unique_ptr<std::byte[]>, kItems> storage;  // lcitem layout
+    std::array<const lcitem *, kItems> records{};              // into storage, for wzsxglc
 };
 
 // One lcitem: the length at byte 8, the text from byte 12 with its NUL.
@@ -90,25 +91,31 @@ void resolve_items(LocaleEntry &entry)
 {
     std::size_t i = 0;
 #define MONRD_ITEM(number, member, item, kind) \
-    entry.records[i++] = make_record(item_text(entry.locale, item, #kind[0] == 'N'));
+    entry.storage[i++] = make_record(item_text(entry.locale, item, #kind[0] == 'N'));
 #include "runtime/monetary_items.def"
 #undef MONRD_ITEM
+    for (i = 0; i < kItems; ++i)
+        entry.records[i] = reinterpret_cast<const lcitem *>(entry.storage[i].get());
+}
+
+// The entries wzsxglc reads, handle h at h - 1. Constant-initialised, so the read path passes
+// no guard of a function-local static; only LocaleStore::open writes it, under its mutex.
+constinit std::array<std::atomic<const LocaleEntry *>, kMaxLocales> g_entries{};
+
+const LocaleEntry *find_entry(std::uint64_t handle) noexcept
+{
+    if (handle == 0 || handle > kMaxLocales)
+        return nullptr;
+    return g_entries[handle - 1].load(std::memory_order_acquire);
 }
 
 class LocaleStore {
 public:
     std::uint64_t open(std::string_view name);
-    const LocaleEntry *find(std::uint64_t handle) const noexcept
-    {
-        if (handle == 0 || handle > kMaxLocales)
-            return nullptr;
-        return entries_[handle - 1].load(std::memory_order_acquire);
-    }
 
 private:
     std::mutex mutex_;  // opening only
-    std::size_t count_ = 0;
-    std::array<std::atomic<const LocaleEntry *>, kMaxLocales> entries_{};
+    std::size_t count_ = 0;  // entries of g_entries in use
 };
 
 // Kept until the process ends, not destroyed at exit, so that no reader can outlive it.
@@ -199,7 +206,7 @@ std::uint64_t LocaleStore::open(std::string_view name)
     check_name(name);
     std::lock_guard lock(mutex_);
     for (std::size_t i = 0; i < count_; ++i)
-        if (entries_[i].load(std::memory_order_relaxed)->name == name)
+        if (g_entries[i].load(std::memory_order_relaxed)->name == name)
             return i + 1;
     if (count_ == kMaxLocales)
         throw HostError("cannot open locale \"" + std::string(name) + "\": all " +
@@ -215,13 +222,13 @@ std::uint64_t LocaleStore::open(std::string_view name)
         freelocale(entry->locale);
         throw;
     }
-    entries_[count_].store(entry.release(), std::memory_order_release);
+    g_entries[count_].store(entry.release(), std::memory_order_release);
     return ++count_;
 }
 
 const LocaleEntry &entry_of(std::uint64_t handle)
 {
-    const LocaleEntry *entry = store().find(handle);
+    const LocaleEntry *entry = find_entry(handle);
     if (entry == nullptr)
         throw HostError("unknown locale handle " + std::to_string(handle));
     return *entry;
@@ -276,9 +283,9 @@ extern "C" std::int32_t monrd_host_wzsxglc(std::uint64_t locale, std::int32_t it
         return kNoOutput;
     if (item < kFirstItem || item > kLastItem)
         return kUnknownItem;
-    const LocaleEntry *entry = store().find(locale);
+    const LocaleEntry *entry = find_entry(locale);
     if (entry == nullptr)
         return kUnknownLocale;
-    *out = reinterpret_cast<const lcitem *>(entry->records[item - kFirstItem].get());
+    *out = entry->records[static_cast<std::size_t>(item - kFirstItem)];
     return kFound;
 }

@@ -38,6 +38,8 @@ bool names_utf8(std::string_view name)
     return folded == "UTF8";
 }
 
+std::int64_t utf8_length(std::uint32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : 3; }
+
 int utf8_encode(std::uint32_t c, char *bytes)
 {
     if (c < 0x80) {
@@ -154,22 +156,25 @@ std::int32_t Transcoder::transcode(std::uint16_t code_point, char *out, std::int
     if (is_surrogate(code_point))
         return kNoRepresentation;  // half a character has no bytes of its own
 
-    char utf8[3];
-    const char *bytes;
-    std::int64_t length;
+    // UTF-8 straight into the output, once the room is known to hold it.
     if (current->utf8) {
-        length = utf8_encode(code_point, utf8);
-        bytes = utf8;
-    } else {
-        std::uint32_t first = current->start[code_point];
-        length = current->start[code_point + 1u] - first;
-        bytes = current->bytes.data() + first;
+        std::int64_t length = utf8_length(code_point);
+        if (*room < length)
+            return kNoRoom;
+        utf8_encode(code_point, out);
+        *room = length;
+        return kTranscoded;
     }
+    std::uint32_t first = current->start[code_point];
+    std::int64_t length = current->start[code_point + 1u] - first;
     if (length == 0)
         return kNoRepresentation;
     if (*room < length)
         return kNoRoom;
-    std::memcpy(out, bytes, static_cast<std::size_t>(length));
+    // A few bytes: a loop costs less than a call into memcpy.
+    const char *bytes = current->bytes.data() + first;
+    for (std::int64_t i = 0; i < length; ++i)
+        out[i] = bytes[i];
     *room = length;
     return kTranscoded;
 }
