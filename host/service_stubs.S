@@ -21,7 +21,10 @@ _\name\()_\v\()_\s:
     movq v_global_gcb_anchor@GOTPCREL(%rip), %r11
     movq (%r11), %r11                       /* the GCB */
     movq GCB_TSSVEC(%r11), %r10
-    movb $0, \v(%r10)                       /* clear the vector's flag byte */
+    cmpb $0, \v(%r10)                       /* clear the vector's flag byte, but store only */
+    je 1f                                   /* when it is set: every reading thread shares */
+    movb $0, \v(%r10)                       /* its cache line, and a store would bounce it */
+1:
     movq GCB_VECTORS(%r11), %r10
     movq 8*\v(%r10), %r10                   /* vector v */
     movq 8*\s(%r10), %r10                   /* its slot s */

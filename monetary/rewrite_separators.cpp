@@ -30,7 +30,8 @@ static int32_t rewrite_pairs(char *buffer, int32_t length, const char *sep, int3
     int32_t in = 0;
     int32_t out = 0;
     while (length - in >= 2) {
-        if (length - in >= sep_length && memcmp(buffer + in, sep, static_cast<size_t>(sep_length)) == 0) {
+        if (buffer[in] == sep[0] && length - in >= sep_length &&
+            memcmp(buffer + in, sep, static_cast<size_t>(sep_length)) == 0) {
             buffer[out++] = ',';
             in += sep_length;
             continue;

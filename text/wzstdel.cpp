@@ -43,11 +43,17 @@ MONRD_EXPORT int32_t wzstdel(char *text, int32_t length, const char *set, int32_
         return length; /* an empty set deletes nothing */
     }
 
-    for (int32_t i = 0; i < set_length; i++) in_set[t[i] >> 6] |= UINT64_C(1) << (t[i] & 63);
-    for (int32_t i = 0; i < length; i++) {
-        unsigned char c = s[i];
-        if (in_set[c >> 6] & (UINT64_C(1) << (c & 63))) continue;
-        s[kept++] = c;
+    if (set_length == 1) {
+        /* one byte to delete, as the readers' sign rules ask: no table needed */
+        for (int32_t i = 0; i < length; i++)
+            if (s[i] != t[0]) s[kept++] = s[i];
+    } else {
+        for (int32_t i = 0; i < set_length; i++) in_set[t[i] >> 6] |= UINT64_C(1) << (t[i] & 63);
+        for (int32_t i = 0; i < length; i++) {
+            unsigned char c = s[i];
+            if (in_set[c >> 6] & (UINT64_C(1) << (c & 63))) continue;
+            s[kept++] = c;
+        }
     }
 
     if (nul_mode)

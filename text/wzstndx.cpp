@@ -1,6 +1,4 @@
 // wzstndx: the position of the first occurrence of a pattern in a fixed-length text.
-#include <string.h>
-
 #include "text/text.h"
 
 extern "C" {
@@ -23,7 +21,9 @@ MONRD_EXPORT int32_t wzstndx(const char *text, int32_t length, const char *patte
     last = length - pattern_length;
     for (int32_t i = 0; i <= last; i++) {
         if (s[i] != p[0]) continue;
-        if (memcmp(s + i + 1, p + 1, (size_t)(pattern_length - 1)) == 0) return i;
+        int32_t k = 1;
+        while (k < pattern_length && s[i + k] == p[k]) k++;
+        if (k == pattern_length) return i; /* every byte matched */
     }
     return -1;
 }
