@@ -5,6 +5,11 @@
 
 set(MONRD_MODULE_COMPILE_OPTIONS -fno-exceptions -fno-rtti -fvisibility=hidden
     -fvisibility-inlines-hidden -fno-gnu-unique)
+# The readers' loops move a few bytes each; turned into calls of memcpy or memmove they would
+# cost more than the moves.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  list(APPEND MONRD_MODULE_COMPILE_OPTIONS -fno-tree-loop-distribute-patterns)
+endif()
 if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   list(APPEND MONRD_MODULE_COMPILE_OPTIONS -Werror=global-constructors -Werror=exit-time-destructors)
   list(REMOVE_ITEM MONRD_MODULE_COMPILE_OPTIONS -fno-gnu-unique)

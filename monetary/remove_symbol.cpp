@@ -1,7 +1,5 @@
 // Symbol removal. Each search starts again at the first byte, so an occurrence that a removal
 // brings together goes too: with "US$", «UUS$S$5» becomes «5».
-#include <string.h>
-
 #include "monetary/rewrites.h"
 #include "text/text.h"
 
@@ -17,7 +15,10 @@ int32_t remove_symbol(char *buffer, int32_t length, monetary_symbol symbol)
         if (at < 0)
             return length;
         int32_t after = at + symbol.length;
-        memmove(buffer + at, buffer + after, static_cast<size_t>(length - after));
+        // Bytes move left, so a forward copy never reads a byte it has overwritten; the
+        // texts are short and a call into memmove would cost more than the move.
+        for (int32_t i = after; i < length; i++)
+            buffer[i - symbol.length] = buffer[i];
         length -= symbol.length;
     }
 }

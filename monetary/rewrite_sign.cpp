@@ -1,8 +1,6 @@
 // Sign. The negative notation is looked for first: parentheses when n_sign_posn is 0, else the
 // negative sign's first byte, deleted wherever it stands. Finding one makes the amount negative,
 // written as one leading "-". Otherwise the positive notation is deleted the same way.
-#include <string.h>
-
 #include "monetary/rewrites.h"
 #include "text/text.h"
 
@@ -24,7 +22,9 @@ int32_t rewrite_sign(char *buffer, int32_t length, const locale_conventions *con
 {
     int32_t remaining = delete_notation(buffer, length, conventions->n_sign_posn, conventions->negative_sign);
     if (remaining < length) {
-        memmove(buffer + 1, buffer, static_cast<size_t>(remaining));
+        // One place right, from the last byte down, so no byte is overwritten before it moves.
+        for (int32_t i = remaining; i > 0; i--)
+            buffer[i] = buffer[i - 1];
         buffer[0] = '-';
         return remaining + 1;
     }
