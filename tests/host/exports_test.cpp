@@ -80,7 +80,7 @@ TEST_P(ModuleFile, NeedsNoAllocatorAndNoCxxRuntime)
 {
     // What a module may take from the C library; sanitizer builds add their own runtime.
     const std::set<std::string> allowed = {
-        "memcpy", "memmove", "memset", "memcmp", "memchr", "strlen", "__stack_chk_fail", "__cxa_finalize",
+        "memcpy", "memmove", "memset", "memcmp", "bcmp", "memchr", "strlen", "__stack_chk_fail", "__cxa_finalize",
         "__gmon_start__", "_ITM_deregisterTMCloneTable", "_ITM_registerTMCloneTable",
     };
     for (const auto &[name, address] : dynamic_symbols(monrd::test::module_path(GetParam().name), false)) {

@@ -175,7 +175,7 @@ TEST_F(LocalSymbol, DigitsGoThroughTheCharacterTable)
         chartab[c] = static_cast<unsigned char>(c - 'a' + 'A');
     EXPECT_EQ(symbol_of(row_with("EUR", "<U20ac>")), "\xE2\x82\xAC");
     // And one that maps "Z" onto "0" reads "Z" as a digit.
-    chartab['Z'] = '0';
+    chartab[static_cast<unsigned char>('Z')] = '0';
     EXPECT_EQ(symbol_of(row_with("EUR", "<UZ0A3>")), "\xC2\xA3");
 }
 
