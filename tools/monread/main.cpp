@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -191,9 +192,9 @@ int run(int argc, char **argv)
         return kInputOutput;
     }
     if (reader.cut() > 0) {
-        std::size_t bytes = format->has_width() ? static_cast<std::size_t>(format->width())
-                                                : static_cast<std::size_t>(format->info().max_width);
-complain("fields cut to the " + std::to_string(bytes) + " bytes " + format->name() +
+        // The most any field is read to: its width, or the maximum width without one.
+        std::size_t bytes = format->bytes_read(std::numeric_limits<std::size_t>::max());
+        complain("fields cut to the " + std::to_string(bytes) + " bytes " + format->name() +
                  " reads: " + std::to_string(reader.cut()) + " of " + std::to_string(reader.fields()));
     }
     return status;
