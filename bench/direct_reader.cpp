@@ -18,7 +18,7 @@ int currency_position(std::string_view code)
 {
     static const char *const codes[] = {
 #define CURRENCY(CODE, code) #CODE,
-#include "currency/currency_list.def"
+#include "modules/currency/currency_list.def"
 #undef CURRENCY
     };
     for (int k = 0; k < static_cast<int>(std::size(codes)); ++k)

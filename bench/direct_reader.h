@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "host/family_registration.h"
-#include "host/ifmcall.h"
-#include "runtime/host_block.h"
+#include "contract/family_records.h"
+#include "contract/ifmcall.h"
+#include "host/host_block.h"
 
 namespace monrd::bench {
 

@@ -20,7 +20,7 @@
 #include "direct_reader.h"
 #include "icu_reader.h"
 #include "money_get_reader.h"
-#include "runtime/host_block.h"
+#include "host/host_block.h"
 #include "skip_on_error.h"
 
 namespace monrd::bench {

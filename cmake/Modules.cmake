@@ -1,7 +1,8 @@
-# How a loadable module is built: the shared code of host/, text/, currency/ and monetary/
-# compiled into each module on its own, plus the module's reader core. No exceptions, no RTTI,
+# How a loadable module is built: the rooms under modules/ (binding, text, comma_reader,
+# currency, monetary) are object libraries compiled once with the modules' options and linked
+# into each module whole, with the module's own reader core and tables. No exceptions, no RTTI,
 # nothing exported but the names of the module's export list, and every reference bound to the
-# module's own definitions.
+# module's own definitions. Tests link the same object libraries.
 
 set(MONRD_MODULE_COMPILE_OPTIONS -fno-exceptions -fno-rtti -fvisibility=hidden
     -fvisibility-inlines-hidden -fno-gnu-unique)
@@ -15,32 +16,24 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   list(REMOVE_ITEM MONRD_MODULE_COMPILE_OPTIONS -fno-gnu-unique)
 endif()
 
-set(MONRD_SHARED_SOURCES
-  ${PROJECT_SOURCE_DIR}/host/service_stubs.S
-  ${PROJECT_SOURCE_DIR}/host/module_entry.cpp
-  ${PROJECT_SOURCE_DIR}/host/family_registration.cpp
-  ${PROJECT_SOURCE_DIR}/host/family_tables.cpp
-  ${PROJECT_SOURCE_DIR}/text/wzstlen.cpp
-  ${PROJECT_SOURCE_DIR}/text/min.cpp
-  ${PROJECT_SOURCE_DIR}/text/wzstpos.cpp
-  ${PROJECT_SOURCE_DIR}/text/wzstndx.cpp
-  ${PROJECT_SOURCE_DIR}/text/wzstdel.cpp
-  ${PROJECT_SOURCE_DIR}/text/wzstjls.cpp
-  ${PROJECT_SOURCE_DIR}/text/zifmcma.cpp
-  ${PROJECT_SOURCE_DIR}/currency/lconv_monetary.cpp
-  ${PROJECT_SOURCE_DIR}/monetary/normaliser.cpp
-  ${PROJECT_SOURCE_DIR}/monetary/locale_conventions.cpp
-  ${PROJECT_SOURCE_DIR}/monetary/remove_symbol.cpp
-  ${PROJECT_SOURCE_DIR}/monetary/rewrite_separators.cpp
-  ${PROJECT_SOURCE_DIR}/monetary/rewrite_sign.cpp
-)
+# Every target whose code ends up inside a module; the fuzz build instruments them all.
+# (global property MONRD_MODULE_CODE_TARGETS)
 
-# monrd_add_module(NAME monrdloc FAMILY L CORE nlmnyloc SOURCES ...)
+# monrd_module_library(NAME SOURCES...): one room of the modules' shared code.
+function(monrd_module_library name)
+  add_library(${name} OBJECT ${ARGN})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${MONRD_MODULE_COMPILE_OPTIONS}>)
+  set_property(GLOBAL APPEND PROPERTY MONRD_MODULE_CODE_TARGETS ${name})
+endfunction()
+
+# monrd_add_module(NAME monrdloc FAMILY L CORE nlmnyloc SOURCES ... LIBRARIES ...)
 function(monrd_add_module)
-  cmake_parse_arguments(M "" "NAME;FAMILY;CORE" "SOURCES" ${ARGN})
+  cmake_parse_arguments(M "" "NAME;FAMILY;CORE" "SOURCES;LIBRARIES" ${ARGN})
   string(TOUPPER ${M_NAME} upper)
   string(TOLOWER ${M_FAMILY} family_lower)
   set(gen ${CMAKE_BINARY_DIR}/gen/${M_NAME})
+  set(binding ${PROJECT_SOURCE_DIR}/modules/binding)
 
   # Settings header: identity of this module and the build's texts.
   set(MODULE_NAME ${M_NAME})
@@ -54,19 +47,21 @@ function(monrd_add_module)
   set(MODULE_PCN_VALUE ${${upper}_PCN_VALUE})
   set(MODULE_BUILD_TIME ${${upper}_BUILD_TIME})
   set(MODULE_BUILD_TIME_TEXT ${${upper}_BUILD_TIME_TEXT})
-  configure_file(${PROJECT_SOURCE_DIR}/host/module_settings.h.in ${gen}/module_settings.h @ONLY)
+  configure_file(${binding}/module_settings.h.in ${gen}/module_settings.h @ONLY)
 
-  # Export list: the template expanded by the C preprocessor over the currency list.
+  # Export list: the template expanded by the C preprocessor over the currency and service lists.
   set(map ${gen}/exports.map)
   add_custom_command(OUTPUT ${map}
     COMMAND ${CMAKE_C_COMPILER} -E -P -x c -I${PROJECT_SOURCE_DIR} -I${gen}
-            ${PROJECT_SOURCE_DIR}/host/exports.map.in -o ${map}
-    DEPENDS ${PROJECT_SOURCE_DIR}/host/exports.map.in ${PROJECT_SOURCE_DIR}/currency/currency_list.def
-            ${gen}/module_settings.h
+            ${binding}/exports.map.in -o ${map}
+    DEPENDS ${binding}/exports.map.in ${PROJECT_SOURCE_DIR}/modules/currency/currency_list.def
+            ${PROJECT_SOURCE_DIR}/contract/services.def ${gen}/module_settings.h
     COMMENT "Export list of ${M_NAME}")
   add_custom_target(${M_NAME}_exports DEPENDS ${map})
 
-  add_library(${M_NAME} SHARED ${MONRD_SHARED_SOURCES} ${M_SOURCES})
+  # The parts that carry the module's name: its entry and image records, its family tables.
+  add_library(${M_NAME} SHARED ${binding}/module_entry.cpp ${binding}/family_tables.cpp ${M_SOURCES})
+  target_link_libraries(${M_NAME} PRIVATE ${M_LIBRARIES})
   add_dependencies(${M_NAME} ${M_NAME}_exports)
   set_target_properties(${M_NAME} PROPERTIES
     PREFIX "" SUFFIX ".so" OUTPUT_NAME ${M_NAME}
@@ -81,4 +76,5 @@ function(monrd_add_module)
   if(NOT MONRD_SANITIZE)
     target_link_options(${M_NAME} PRIVATE -Wl,-z,defs)
   endif()
+  set_property(GLOBAL APPEND PROPERTY MONRD_MODULE_CODE_TARGETS ${M_NAME})
 endfunction()

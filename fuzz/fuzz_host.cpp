@@ -12,14 +12,14 @@
 #include <map>
 #include <string>
 
-#include "host/gcb_layout.h"
-#include "host/image_records.h"
+#include "contract/gcb_layout.h"
+#include "contract/image_records.h"
 
 namespace monrd::fuzz {
 namespace {
 
-constexpr int kVectors = 40;
-constexpr int kSlots = 512;
+constexpr int kVectors = HOST_VECTOR_COUNT;
+constexpr int kSlots = HOST_SLOT_COUNT;
 constexpr uint8_t kFlagSet = 0xA5;  // what a stub must clear before it reaches the host
 
 // The call in progress: the scenario served and the record it is served for.
@@ -121,7 +121,7 @@ int32_t read_decimal(const char *text, int32_t w, int32_t d, double *value)
 
 int32_t fuzz_wzsxglc(uint64_t locale, int32_t item, const lcitem **out)
 {
-    enter_service(SVC_WZSXGLC_V, "wzsxglc: the stub did not clear flag byte 4");
+    enter_service(wzsxglc_vector, "wzsxglc: the stub did not clear flag byte 4");
     require(locale == g_call.record->locale, "wzsxglc: the locale is not the record's");
     require(out != nullptr, "wzsxglc: no place for the item pointer");
     int n = g_call.observed.wzsxglc_calls++;
@@ -137,7 +137,7 @@ int32_t fuzz_wzsxglc(uint64_t locale, int32_t item, const lcitem **out)
 
 int32_t fuzz_wzrlchr(const char *text, int32_t length, int32_t zero, int32_t *position, int64_t *value)
 {
-    enter_service(SVC_WZRLCHR_V, "wzrlchr: the stub did not clear flag byte 0");
+    enter_service(wzrlchr_vector, "wzrlchr: the stub did not clear flag byte 0");
     require(zero == 0 && position != nullptr && value != nullptr, "wzrlchr: arguments not as the interface has them");
     require(++g_call.observed.wzrlchr_calls <= 2, "wzrlchr: called more than twice in one read");
     bool from_item = false;
@@ -172,7 +172,7 @@ int32_t fuzz_wzrlchr(const char *text, int32_t length, int32_t zero, int32_t *po
 
 int32_t fuzz_wzifmn(ifmcall *call)
 {
-    enter_service(SVC_WZIFMN_V, "wzifmn: the stub did not clear flag byte 0");
+    enter_service(wzifmn_vector, "wzifmn: the stub did not clear flag byte 0");
     require(call == g_call.record, "wzifmn: not given the caller's record");
     int n = ++g_call.observed.wzifmn_calls;
     require(n <= 2, "wzifmn: called more than twice in one read");
@@ -227,7 +227,7 @@ int32_t fuzz_wzifmn(ifmcall *call)
 
 int32_t fuzz_zfmmiss(ifmcall *call)
 {
-    enter_service(SVC_ZFMMISS_V, "zfmmiss: the stub did not clear flag byte 39");
+    enter_service(zfmmiss_vector, "zfmmiss: the stub did not clear flag byte 39");
     require(call == g_call.record, "zfmmiss: not given the caller's record");
     require(call->d == 0, "zfmmiss: d is not 0");
     require(++g_call.observed.zfmmiss_calls == 1, "zfmmiss: called more than once in one read");
@@ -381,11 +381,10 @@ FuzzHost::FuzzHost()
         vectors_[v] = slots_[v].get();
         flags_[v] = kFlagSet;
     }
-    slots_[SVC_WZSXGLC_V][SVC_WZSXGLC_S] = reinterpret_cast<void *>(&fuzz_wzsxglc);
-    slots_[SVC_WZIFMN_V][SVC_WZIFMN_S] = reinterpret_cast<void *>(&fuzz_wzifmn);
-    slots_[SVC_WZRLCHR_V][SVC_WZRLCHR_S] = reinterpret_cast<void *>(&fuzz_wzrlchr);
-    slots_[SVC_XEXIT_V][SVC_XEXIT_S] = reinterpret_cast<void *>(&fuzz_xexit);
-    slots_[SVC_ZFMMISS_V][SVC_ZFMMISS_S] = reinterpret_cast<void *>(&fuzz_zfmmiss);
+#define HOST_SERVICE(name, vector, slot, result, parameters) \
+    slots_[vector][slot] = reinterpret_cast<void *>(&fuzz_##name);
+#include "contract/services.def"
+#undef HOST_SERVICE
     g_flags = flags_.get();
     g_chartab = chartab_.get();
     fill_chartab(CharTable::Identity, 0);

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "host/ifmcall.h"
-#include "host/services.h"
+#include "contract/ifmcall.h"
+#include "contract/services.h"
 
 namespace monrd::fuzz {
 

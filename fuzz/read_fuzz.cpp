@@ -19,7 +19,7 @@
 
 #include "fuzz/fuzz_host.h"
 #include "fuzz/guarded.h"
-#include "host/family_registration.h"
+#include "contract/family_records.h"
 
 using namespace monrd::fuzz;
 

@@ -16,7 +16,8 @@
 
 #include "fuzz/fuzz_host.h"
 #include "fuzz/guarded.h"
-#include "text/text.h"
+#include "modules/comma_reader/zifmcma.h"
+#include "modules/text/text.h"
 
 using namespace monrd::fuzz;
 

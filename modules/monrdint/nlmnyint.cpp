@@ -1,8 +1,8 @@
 // The reader core of monrdint: the symbol to strip is the three-letter code, read in place.
 #include "modules/monrdint/nlmnyint.h"
 
-#include "monetary/normaliser.h"
-#include "text/text.h"
+#include "modules/monetary/normaliser.h"
+#include "modules/text/text.h"
 
 extern "C" {
 

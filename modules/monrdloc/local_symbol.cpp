@@ -5,8 +5,8 @@
 
 #include <string.h>
 
-#include "host/host_access.h"
-#include "text/text.h"
+#include "modules/binding/host_access.h"
+#include "modules/text/text.h"
 
 extern "C" {
 

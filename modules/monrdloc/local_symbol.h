@@ -3,8 +3,8 @@
 #ifndef MONRD_MONRDLOC_LOCAL_SYMBOL_H
 #define MONRD_MONRDLOC_LOCAL_SYMBOL_H
 
-#include "currency/lconv_monetary.h"
-#include "monetary/normaliser.h"
+#include "modules/currency/lconv_monetary.h"
+#include "modules/monetary/normaliser.h"
 
 #ifdef __cplusplus
 extern "C" {

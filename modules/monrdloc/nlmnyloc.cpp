@@ -2,7 +2,7 @@
 #include "modules/monrdloc/nlmnyloc.h"
 
 #include "modules/monrdloc/local_symbol.h"
-#include "monetary/normaliser.h"
+#include "modules/monetary/normaliser.h"
 
 extern "C" {
 

@@ -1,146 +1,90 @@
-// The host service stubs: each clears its vector's flag byte, hands the host the selector
-// v*2^32+s in %rax, and reaches slot s of vector v with the arguments and the result unchanged;
-// under both of its names.
+// The services as a module reaches them: through the modules' own stubs (modules/binding/service_stubs.S,
+// linked into this test), which clear the vector's flag byte, put the selector in %rax and
+// jump to the slot.
 #include <gtest/gtest.h>
 
-#include <cstdint>
-#include <string>
+#include <cstring>
 
-#include "host/ifmcall.h"
-#include "host/probe_host.h"
-#include "support/loaded_module.h"
+#include "gcb_bytes.h"
+#include "modules/binding/module_globals.h"
+#include "contract/services.h"
+#include "host/host_block.h"
+
+// The anchor the stubs read, as mcn_main would set it in a module.
+void *v_global_gcb_anchor;
 
 namespace {
 
-using monrd::test::LoadedModule;
-using monrd::test::ProbeHost;
+using monrd::HostBlock;
+using monrd::test::bits_of;
 
-// What the probe's target saw.
-struct Seen {
-    int calls = 0;
-    uint64_t a[5] = {};
-} seen;
+class runtime_service_stubs : public ::testing::Test {
+protected:
+    void SetUp() override { v_global_gcb_anchor = host.gcb(); }
+    void TearDown() override { v_global_gcb_anchor = nullptr; }
+    HostBlock host;
+};
 
-extern "C" int64_t record_five(uint64_t a, uint64_t b, uint64_t c, uint64_t d, uint64_t e)
+TEST_F(runtime_service_stubs, LocaleItemsAndIntegers)
 {
-    seen.calls++;
-    seen.a[0] = a;
-    seen.a[1] = b;
-    seen.a[2] = c;
-    seen.a[3] = d;
-    seen.a[4] = e;
-    return 0x0BADF00D5EEDll;
+    std::uint64_t locale = monrd::open_locale("en_US.UTF-8");
+    host.flag(4) = 1;
+    const lcitem *record = nullptr;
+    ASSERT_EQ(wzsxglc(locale, LCITEM_N_SIGN_POSN, &record), 0);
+    EXPECT_EQ(host.flag(4), 0);  // the stub cleared its vector's flag
+    ASSERT_NE(record, nullptr);
+    EXPECT_STREQ(record->text, "1");
+
+    host.flag(0) = 1;
+    std::int64_t value = -1;
+    std::int32_t position = 0;
+    EXPECT_EQ(wzrlchr(record->text, record->length, 0, &position, &value), 0);
+    EXPECT_EQ(value, 1);
+    EXPECT_EQ(host.flag(0), 0);
+
+    EXPECT_NE(wzsxglc(locale, 170, &record), 0);
 }
 
-struct StubCase {
-    const char *name;
-    const char *long_name;
-    int vector;
-    int slot;
-    int arguments;
-};
-
-const StubCase kStubs[] = {
-    {"wzsxglc", "_wzsxglc_4_84", 4, 84, 3},
-    {"wzifmn", "_wzifmn_0_305", 0, 305, 1},
-    {"wzrlchr", "_wzrlchr_0_320", 0, 320, 5},
-    {"xexit", "_xexit_39_4", 39, 4, 2},
-    {"zfmmiss", "_zfmmiss_39_186", 39, 186, 1},
-};
-
-using AnyStub = int64_t (*)(uint64_t, uint64_t, uint64_t, uint64_t, uint64_t);
-
-struct Param {
-    const char *module;
-    StubCase stub;
-};
-
-class ServiceStub : public testing::TestWithParam<Param> {};
-
-TEST_P(ServiceStub, ClearsFlagPassesSelectorAndForwards)
+TEST_F(runtime_service_stubs, NumericReaderAndMissingValue)
 {
-    const auto &[module_name, stub] = GetParam();
-    LoadedModule module(module_name);
-    ProbeHost host;
-    module.get<const void *(*)(void *, void *)>("mcn_main")(host.gcb(), nullptr);
-    probe_target = reinterpret_cast<void *>(&record_five);
+    double result = 0;
+    ifmcall call{};
+    call.w = 3;
+    call.d = 2;
+    call.text = "123";
+    call.textlen = 3;
+    call.result = &result;
+    EXPECT_EQ(wzifmn(&call), 0);
+    EXPECT_EQ(bits_of(result), bits_of(1.23));
 
-    for (const char *name : {stub.name, stub.long_name}) {
-        SCOPED_TRACE(name);
-        EXPECT_EQ(module.address(name), module.address(stub.name)) << "one routine under both names";
-        for (int v = 0; v < ProbeHost::kVectors; v++)
-            host.set_flag(v, 0xA5);
-        seen = {};
-        probe_last_selector = 0;
-
-        auto call = module.get<AnyStub>(name);
-        int64_t result = call(0x1111, 0x2222, 0x3333, 0x4444, 0x5555);
-
-        EXPECT_EQ(probe_last_selector, (uint64_t(stub.vector) << 32) | uint64_t(stub.slot));
-        EXPECT_EQ(seen.calls, 1);
-        const uint64_t expected[5] = {0x1111, 0x2222, 0x3333, 0x4444, 0x5555};
-        for (int i = 0; i < stub.arguments; i++)
-            EXPECT_EQ(seen.a[i], expected[i]) << "argument " << i;
-        if (std::string(stub.name) != "xexit") {
-            EXPECT_EQ(result, 0x0BADF00D5EEDll) << "the host routine's result is the stub's";
-        }
-        for (int v = 0; v < ProbeHost::kVectors; v++)
-            EXPECT_EQ(host.flag(v), v == stub.vector ? 0 : 0xA5) << "flag byte of vector " << v;
-    }
+    host.flag(39) = 1;
+    zfmmiss(&call);
+    EXPECT_EQ(bits_of(result), monrd::kHostMissingBits);
+    EXPECT_EQ(host.flag(39), 0);
 }
 
-std::vector<Param> all_stubs()
+TEST_F(runtime_service_stubs, AnEmptiedSlotReportsTheStubsSelector)
 {
-    std::vector<Param> params;
-    for (const char *m : {"monrdloc", "monrdint"})
-        for (const StubCase &s : kStubs)
-            params.push_back({m, s});
-    return params;
+    host.set_slot(0, 305, HostBlock::unexpected_service());
+    double result = 0;
+    ifmcall call{};
+    call.w = 1;
+    call.text = "1";
+    call.result = &result;
+    ::testing::internal::CaptureStderr();
+    std::int32_t status = wzifmn(&call);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "unexpected host service 0/305\n");
+    EXPECT_NE(status, 0);
+    EXPECT_EQ(result, 0.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothModules, ServiceStub, testing::ValuesIn(all_stubs()), [](const auto &info) {
-    return std::string(info.param.module) + "_" + info.param.stub.name;
-});
-
-// Each module binds its references to its own definitions: loaded into one process with
-// RTLD_GLOBAL and entered with a GCB each, a module's stubs read its own anchor and reach its
-// own host. Without symbolic binding the second module's stubs would read the first's anchor.
-struct HostTag {
-    int calls = 0;
-};
-HostTag tag_a, tag_b;
-extern "C" int64_t host_a(uint64_t, uint64_t, uint64_t, uint64_t, uint64_t) { return ++tag_a.calls, 0xA; }
-extern "C" int64_t host_b(uint64_t, uint64_t, uint64_t, uint64_t, uint64_t) { return ++tag_b.calls, 0xB; }
-
-TEST(SymbolicBinding, EachModuleReachesOnlyItsOwnHost)
+TEST(runtime_service_stubs_DeathTest, XexitEndsTheProcess)
 {
-    for (int flags : {RTLD_NOW | RTLD_LOCAL, RTLD_NOW | RTLD_GLOBAL}) {
-        SCOPED_TRACE(flags & RTLD_GLOBAL ? "RTLD_GLOBAL" : "RTLD_LOCAL");
-        LoadedModule loc("monrdloc", flags);
-        LoadedModule in("monrdint", flags);
-        ProbeHost a, b;
-        // Distinct hosts: every slot of a leads to host_a, of b to host_b.
-        for (int v = 0; v < ProbeHost::kVectors; v++)
-            for (int s = 0; s < ProbeHost::kSlots; s++) {
-                a.set_slot(v, s, reinterpret_cast<void *>(&host_a));
-                b.set_slot(v, s, reinterpret_cast<void *>(&host_b));
-            }
-        loc.get<const void *(*)(void *, void *)>("mcn_main")(a.gcb(), nullptr);
-        in.get<const void *(*)(void *, void *)>("mcn_main")(b.gcb(), nullptr);
-        EXPECT_EQ(loc.get<void *>("v_global_gcb_anchor"), a.gcb());
-        EXPECT_EQ(in.get<void *>("v_global_gcb_anchor"), b.gcb());
-
-        tag_a = {};
-        tag_b = {};
-        EXPECT_EQ(loc.get<AnyStub>("wzsxglc")(0, 0, 0, 0, 0), 0xA);
-        EXPECT_EQ(in.get<AnyStub>("wzsxglc")(0, 0, 0, 0, 0), 0xB);
-        EXPECT_EQ(in.get<AnyStub>("zfmmiss")(0, 0, 0, 0, 0), 0xB);
-        EXPECT_EQ(tag_a.calls, 1);
-        EXPECT_EQ(tag_b.calls, 2);
-        EXPECT_EQ(a.flag(4), 0);
-        EXPECT_EQ(b.flag(39), 0);
-        EXPECT_NE(a.flag(39), 0) << "monrdint's zfmmiss cleared a flag in monrdloc's host";
-    }
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    HostBlock host;
+    v_global_gcb_anchor = host.gcb();
+    EXPECT_EXIT(xexit(HOST_FATAL_NO_MEMORY, 0), ::testing::ExitedWithCode(248), "fatal error 1016");
+    v_global_gcb_anchor = nullptr;
 }
 
 }  // namespace

@@ -1,0 +1,65 @@
+// The catalogue: every input format of the loaded modules, found by name, with what a read of
+// it needs (its routine) and what an explanation of it needs (its currency row and family).
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "modules/currency/lconv_monetary.h"
+#include "contract/family_records.h"
+#include "monrd/monrd.h"
+
+namespace monrd::detail {
+
+// How a family strips its currency symbol.
+enum class SymbolKind {
+    unknown,  // not a family this runtime knows
+    local,    // "NLMNL": the row's currency_symbol, transcoded; the code when that fails
+    code,     // "NLMNI": the row's int_curr_symbol
+};
+
+struct CatalogueEntry {
+    FormatInfo info;
+    input_format_fn routine = nullptr;
+    const lconv_row *row = nullptr;  // the currency's row, when the table has one
+    SymbolKind symbol = SymbolKind::unknown;
+};
+
+class Catalogue {
+public:
+    // Adds the items of one module; throws Error when a name is offered twice.
+    void add(std::string_view module, std::span<const fmtitem> items,
+             std::span<const input_format_fn> routines);
+    // Entries stay where they are once every module is added: input formats point at them.
+    void freeze();
+
+    const CatalogueEntry *find(std::string_view upper_name) const noexcept;
+    // The known names closest to an unknown one, best first; empty when none is close.
+    std::vector<std::string> closest(std::string_view upper_name) const;
+    const std::vector<FormatInfo> &infos() const noexcept { return infos_; }
+
+private:
+    std::vector<CatalogueEntry> entries_;
+    std::vector<FormatInfo> infos_;
+};
+
+// The parts of an input format name as written, before the catalogue is asked.
+struct FormatName {
+    std::string name;  // upper case
+    bool width_given = false;
+    long width = 0;
+    std::string width_text;  // the digits as written
+    bool decimals_given = false;
+    long decimals = 0;
+    std::string decimals_text;
+};
+
+// A text as it can stand in a message: bytes outside printable ASCII as \xHH.
+std::string printable(std::string_view text);
+
+// Reads "NAME", "NAME.", "NAME.d", "NAMEw." and "NAMEw.d"; throws Error naming the problem.
+FormatName split_format_name(std::string_view text);
+
+}  // namespace monrd::detail

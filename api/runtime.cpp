@@ -1,0 +1,266 @@
+// The runtime: one host block, the modules entered with it, their catalogue, and the read of
+// one field as the host makes it.
+#include <cmath>
+#include <cstdlib>
+#include <mutex>
+
+#include "contract/ifmcall.h"
+#include "monrd/monrd.h"
+#include "api/catalogue.h"
+#include "api/module_loader.h"
+#include "api/symbol_text.h"
+#include "api/trace.h"
+#include "host/host_block.h"
+
+#ifndef MONRD_MODULE_DIR
+#error "MONRD_MODULE_DIR: the build's module directory must be compiled in"
+#endif
+
+namespace monrd {
+namespace {
+
+// Decimals an input format name may give.
+constexpr long kMaxDecimals = 31;
+
+// Set-up errors of the host block reach users as the API's own.
+template <class F>
+auto host_call(F &&f) -> decltype(f())
+{
+    try {
+        return f();
+    } catch (const HostError &e) {
+        throw Error(e.what());
+    }
+}
+
+std::int32_t clamp_length(std::size_t n)
+{
+    return n > INT32_MAX ? INT32_MAX : static_cast<std::int32_t>(n);
+}
+
+}  // namespace
+
+struct Runtime::Impl {
+    explicit Impl(const std::string &encoding) : host(encoding) {}
+
+    HostBlock host;  // outlives the modules, which keep pointers into it
+    std::vector<std::unique_ptr<detail::ModuleFile>> modules;
+    detail::Catalogue catalogue;
+    std::once_flag tracing;
+
+    // One read, as the host makes it: the record filled from the format and the field, the
+    // routine called, the status and the result taken back.
+    std::int32_t call(const InputFormat &format, std::string_view field, std::uint64_t locale,
+                      double &result, ifmcall &record) const noexcept
+    {
+        std::size_t bytes = format.bytes_read(field.size());
+        record = {};
+        record.w = format.has_width() ? format.width() : clamp_length(bytes);
+        record.d = format.decimals();
+        record.text = field.data();
+        record.textlen = clamp_length(bytes);
+        record.result = &result;
+        record.locale = locale;
+        record.flags = 0;
+        return format.entry_->routine(&record);
+    }
+};
+
+const FormatInfo &InputFormat::info() const noexcept { return entry_->info; }
+
+std::string InputFormat::name() const
+{
+    std::string name = entry_->info.name;
+    if (has_width())
+        name += std::to_string(width_) + ".";
+    if (decimals_given_)
+        name += (has_width() ? "" : ".") + std::to_string(decimals_);
+    return name;
+}
+
+std::size_t InputFormat::bytes_read(std::size_t field_size) const noexcept
+{
+    std::size_t limit = has_width() ? static_cast<std::size_t>(width_)
+                                    : static_cast<std::size_t>(entry_->info.max_width);
+    return field_size < limit ? field_size : limit;
+}
+
+std::string default_module_path()
+{
+    const char *configured = std::getenv("MONRD_MODULE_PATH");
+    if (configured != nullptr && *configured != '\0')
+        return configured;
+    return MONRD_MODULE_DIR;
+}
+
+std::string monetary_locale_from_environment()
+{
+    for (const char *variable : {"LC_ALL", "LC_MONETARY", "LANG"}) {
+        const char *value = std::getenv(variable);
+        if (value != nullptr && *value != '\0')
+            return value;
+    }
+    return "C";
+}
+
+Runtime::Runtime() : Runtime(Options{}) {}
+
+Runtime::Runtime(const Options &options)
+{
+    impl_ = host_call([&] { return std::make_unique<Impl>(options.encoding); });
+
+    std::string module_path = options.module_path;
+    std::string where_from = "as given";
+    if (module_path.empty()) {
+        const char *configured = std::getenv("MONRD_MODULE_PATH");
+        where_from = configured != nullptr && *configured != '\0' ? "from MONRD_MODULE_PATH"
+                                                                   : "from the build";
+        module_path = default_module_path();
+    }
+
+    for (const std::string &module : options.modules) {
+        std::string file = module.find('/') != std::string::npos
+                               ? module
+                               : detail::find_module(module, module_path, where_from);
+        impl_->modules.push_back(std::make_unique<detail::ModuleFile>(file, impl_->host));
+        const detail::ModuleFile &loaded = *impl_->modules.back();
+        impl_->catalogue.add(loaded.name(), loaded.items(), loaded.routines());
+    }
+    impl_->catalogue.freeze();
+}
+
+Runtime::~Runtime() = default;
+Runtime::Runtime(Runtime &&) noexcept = default;
+Runtime &Runtime::operator=(Runtime &&) noexcept = default;
+
+const std::vector<FormatInfo> &Runtime::formats() const noexcept { return impl_->catalogue.infos(); }
+
+std::vector<std::string> Runtime::module_files() const
+{
+    std::vector<std::string> files;
+    for (const auto &module : impl_->modules)
+        files.push_back(module->path());
+    return files;
+}
+
+InputFormat Runtime::input_format(std::string_view name) const
+{
+    detail::FormatName parsed = detail::split_format_name(name);
+    const detail::CatalogueEntry *entry = impl_->catalogue.find(parsed.name);
+    if (entry == nullptr) {
+        std::vector<std::string> close = impl_->catalogue.closest(parsed.name);
+        std::string message = "unknown input format \"" + detail::printable(parsed.name) + "\"";
+        for (std::size_t i = 0; i < close.size(); ++i)
+            message += (i == 0 ? " (closest: " : ", ") + close[i];
+        if (!close.empty())
+            message += ")";
+        throw UnknownInputFormat(message, std::move(close));
+    }
+
+    const FormatInfo &info = entry->info;
+    if (parsed.width_given && (parsed.width < info.min_width || parsed.width > info.max_width))
+        throw Error("input format " + detail::printable(name) + ": width " + parsed.width_text +
+                    " is out of range (" + info.name + " takes " +
+                    std::to_string(info.min_width) + " to " + std::to_string(info.max_width) + ")");
+    if (parsed.decimals_given && parsed.decimals > kMaxDecimals)
+        throw Error("input format " + detail::printable(name) + ": " + parsed.decimals_text +
+                    " decimals are out of range (0 to " +
+                    std::to_string(kMaxDecimals) + ")");
+
+    int width = parsed.width_given ? static_cast<int>(parsed.width) : 0;
+    int decimals = parsed.decimals_given ? static_cast<int>(parsed.decimals) : info.default_decimals;
+    return InputFormat(entry, width, decimals, parsed.decimals_given);
+}
+
+Locale Runtime::locale(std::string_view name) const
+{
+    return host_call([&] {
+        std::uint64_t handle = open_locale(name);
+        return Locale(handle, locale_name(handle), locale_codeset(handle));
+    });
+}
+
+void Runtime::set_encoding(std::string_view name)
+{
+    host_call([&] { impl_->host.set_encoding(name); });
+}
+
+std::string Runtime::encoding() const { return impl_->host.encoding(); }
+
+Reading Runtime::read(const InputFormat &format, std::string_view field,
+                      const Locale &locale) const noexcept
+{
+    double result = 0;
+    ifmcall record;
+    std::int32_t status = impl_->call(format, field, locale.handle(), result, record);
+    // 1: an empty field, the host's missing value; 0: a number, or a NaN for a field without one.
+    if (status == 1)
+        return {result, Missing::empty};
+    if (std::isnan(result))
+        return {result, Missing::no_number};
+    return {result, Missing::none};
+}
+
+void Runtime::read(const InputFormat &format, std::span<const std::string_view> fields,
+                   const Locale &locale, std::span<Reading> out) const
+{
+    if (out.size() != fields.size())
+        throw Error("read: " + std::to_string(fields.size()) + " fields but room for " +
+                    std::to_string(out.size()) + " readings");
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        out[i] = read(format, fields[i], locale);
+}
+
+std::vector<Reading> Runtime::read(const InputFormat &format,
+                                   std::span<const std::string_view> fields,
+                                   const Locale &locale) const
+{
+    std::vector<Reading> out(fields.size());
+    read(format, fields, locale, out);
+    return out;
+}
+
+Explanation Runtime::explain(const InputFormat &format, std::string_view field,
+                             const Locale &locale) const
+{
+    std::call_once(impl_->tracing, [&] { detail::install_tracing(impl_->host); });
+
+    detail::Trace trace;
+    trace.conventions.reserve(16);
+    trace.numeric_calls.reserve(4);
+    double result = 0;
+    ifmcall record;
+    std::int32_t status;
+    {
+        detail::TraceScope scope(trace);
+        status = impl_->call(format, field, locale.handle(), result, record);
+    }
+    if (trace.incomplete)
+        throw Error("explain: out of memory while recording the read");
+
+    Explanation e;
+    e.field_size = field.size();
+    e.field = std::string(field.substr(0, format.bytes_read(field.size())));
+    e.w = format.has_width() ? format.width() : clamp_length(format.bytes_read(field.size()));
+    e.d = format.decimals();
+    e.conventions = std::move(trace.conventions);
+    e.numeric_calls = std::move(trace.numeric_calls);
+    e.status = status;
+    e.reading = status == 1         ? Reading{result, Missing::empty}
+                : std::isnan(result) ? Reading{result, Missing::no_number}
+                                     : Reading{result, Missing::none};
+
+    detail::SymbolText symbol;
+    bool known = detail::stripped_symbol(*format.entry_, impl_->host, symbol);
+    e.symbol_stripped = known && status != 1;
+    if (known) {
+        e.symbol_kind = format.entry_->symbol == detail::SymbolKind::local ? Explanation::Symbol::local
+                                                                           : Explanation::Symbol::code;
+        e.symbol = std::move(symbol.bytes);
+        e.symbol_source = std::move(symbol.source);
+        e.symbol_fallback = symbol.fallback;
+    }
+    return e;
+}
+
+}  // namespace monrd

@@ -1,0 +1,291 @@
+// Locales, interned once per process. open_locale resolves all fifteen monetary items of a
+// locale into lcitem records when it opens it; wzsxglc then only indexes: the table of entries
+// is append-only with a fixed capacity and atomic pointers, so the read path takes no lock, and
+// neither an entry nor a record is ever changed or freed (the modules may hold on to a record
+// for as long as they like).
+#include <langinfo.h>
+#include <locale.h>
+#include <stdlib.h>
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "host/host_block.h"
+#include "host/host_services.h"
+
+#ifndef MONRD_LOCALE_DIR
+#error "MONRD_LOCALE_DIR: the build's locale directory must be compiled in"
+#endif
+
+namespace monrd {
+namespace {
+
+constexpr std::int32_t kFirstItem = LCITEM_INT_CURR_SYMBOL;
+constexpr std::int32_t kLastItem = LCITEM_N_SIGN_POSN;
+constexpr std::size_t kItems = kLastItem - kFirstItem + 1;
+// Handles are small: a process asks for a few dozen locales at most.
+constexpr std::size_t kMaxLocales = 256;
+// glibc refuses longer locale names.
+constexpr std::size_t kMaxGlibcName = 255;
+
+enum : std::int32_t {
+    kFound = 0,
+    kNoOutput = 1,
+    kUnknownItem = 2,
+    kUnknownLocale = 3,
+};
+
+constexpr std::int32_t kItemNumbers[] = {
+#define MONRD_ITEM(number, member, item, kind) number,
+#include "host/monetary_items.def"
+#undef MONRD_ITEM
+};
+static_assert(std::size(kItemNumbers) == kItems);
+static_assert([] {
+    for (std::size_t i = 0; i < kItems; ++i)
+        if (kItemNumbers[i] != kFirstItem + static_cast<std::int32_t>(i))
+            return false;
+    return true;
+}(), "monetary_items.def lists the items 155..169 in order");
+
+struct LocaleEntry {
+    std::string name;
+    std::string codeset;
+    locale_t locale;
+    std::array<std::unique_ptr<std::byte[]>, kItems> storage;  // lcitem layout
+    std::array<const lcitem *, kItems> records{};              // into storage, for wzsxglc
+};
+
+// One lcitem: the length at byte 8, the text from byte 12 with its NUL.
+std::unique_ptr<std::byte[]> make_record(const std::string &text)
+{
+    auto record = std::make_unique<std::byte[]>(offsetof(lcitem, text) + text.size() + 1);
+    auto length = static_cast<std::int32_t>(text.size());
+    std::memcpy(record.get() + offsetof(lcitem, length), &length, sizeof length);
+    std::memcpy(record.get() + offsetof(lcitem, text), text.c_str(), text.size() + 1);
+    return record;
+}
+
+std::string item_text(locale_t locale, nl_item item, bool number)
+{
+    const char *text = nl_langinfo_l(item, locale);
+    if (text == nullptr)
+        return {};
+    if (!number)
+        return text;
+    // One char: its value as decimal text, for wzrlchr. glibc keeps "unspecified" as -1 (the
+    // C locale does); POSIX and localeconv say CHAR_MAX.
+    int value = static_cast<unsigned char>(text[0]) == 0xFF ? CHAR_MAX : text[0];
+    return std::to_string(value);
+}
+
+void resolve_items(LocaleEntry &entry)
+{
+    std::size_t i = 0;
+#define MONRD_ITEM(number, member, item, kind) \
+    entry.storage[i++] = make_record(item_text(entry.locale, item, #kind[0] == 'N'));
+#include "host/monetary_items.def"
+#undef MONRD_ITEM
+    for (i = 0; i < kItems; ++i)
+        entry.records[i] = reinterpret_cast<const lcitem *>(entry.storage[i].get());
+}
+
+// The entries wzsxglc reads, handle h at h - 1. Constant-initialised, so the read path passes
+// no guard of a function-local static; only LocaleStore::open writes it, under its mutex.
+constinit std::array<std::atomic<const LocaleEntry *>, kMaxLocales> g_entries{};
+
+const LocaleEntry *find_entry(std::uint64_t handle) noexcept
+{
+    if (handle == 0 || handle > kMaxLocales)
+        return nullptr;
+    return g_entries[handle - 1].load(std::memory_order_acquire);
+}
+
+class LocaleStore {
+public:
+    std::uint64_t open(std::string_view name);
+
+private:
+    std::mutex mutex_;  // opening only
+    std::size_t count_ = 0;  // entries of g_entries in use
+};
+
+// Kept until the process ends, not destroyed at exit, so that no reader can outlive it.
+LocaleStore &store()
+{
+    static LocaleStore *instance = new LocaleStore;
+    return *instance;
+}
+
+// Outside input must not steer the path a name becomes: letters, digits and "_.@-" only,
+// which leaves out "/", and no leading "." (no "..", no hidden names).
+void check_name(std::string_view name)
+{
+    auto bad = [&](const char *why) {
+        throw HostError("invalid locale name \"" + std::string(name) + "\": " + why);
+    };
+    if (name.empty())
+        bad("it is empty");
+    if (name.size() > kMaxGlibcName)
+        bad("it is longer than 255 bytes");
+    if (name.front() == '.')
+        bad("it starts with \".\"");
+    for (char c : name) {
+        bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+        bool digit = c >= '0' && c <= '9';
+        if (!letter && !digit && c != '_' && c != '.' && c != '@' && c != '-')
+            bad("only letters, digits, \"_\", \".\", \"@\" and \"-\" may appear in it");
+    }
+}
+
+// LOCPATH set to the locale directory for the length of one newlocale call. glibc looks for a
+// locale outside its archive and /usr/lib/locale only through LOCPATH, which newlocale reads on
+// every call: an absolute path as the name does not do (glibc 2.36 puts "/usr/lib/locale/" in
+// front of it). The previous setting comes back afterwards, or none if there was none. The
+// environment is shared by the process, hence open_locale's rule: a set-up call, not to be made
+// while other threads load locales or read the environment.
+class ScopedLocpath {
+public:
+    explicit ScopedLocpath(const std::string &dir)
+    {
+        if (const char *previous = std::getenv("LOCPATH")) {
+            previous_ = previous;
+            had_previous_ = true;
+        }
+        if (setenv("LOCPATH", dir.c_str(), 1) != 0)
+            throw HostError("cannot set LOCPATH to " + dir + ": " + std::strerror(errno));
+    }
+    ~ScopedLocpath()
+    {
+        if (had_previous_)
+            setenv("LOCPATH", previous_.c_str(), 1);
+        else
+            unsetenv("LOCPATH");
+    }
+    ScopedLocpath(const ScopedLocpath &) = delete;
+    ScopedLocpath &operator=(const ScopedLocpath &) = delete;
+
+private:
+    std::string previous_;
+    bool had_previous_ = false;
+};
+
+// The system's locale of that name, else the one in the locale directory.
+locale_t load(const std::string &name)
+{
+    if (locale_t system = newlocale(LC_ALL_MASK, name.c_str(), locale_t{}))
+        return system;
+    std::string dir = locale_directory();
+    if (dir.find(':') != std::string::npos)
+        throw HostError("locale \"" + name + "\" is not a locale of this system, and the locale " +
+                        "directory " + dir + " cannot be searched: its name holds a \":\"");
+    locale_t built;
+    int error;
+    {
+        ScopedLocpath locpath(dir);
+        built = newlocale(LC_ALL_MASK, name.c_str(), locale_t{});
+        error = errno;
+    }
+    if (built != locale_t{})
+        return built;
+    throw HostError("locale \"" + name + "\" is not available: not a locale of this system, " +
+                    "and not found in " + dir + " (" + std::strerror(error) +
+                    "); build the target monrd_locales or set MONRD_LOCALE_PATH");
+}
+
+std::uint64_t LocaleStore::open(std::string_view name)
+{
+    check_name(name);
+    std::lock_guard lock(mutex_);
+    for (std::size_t i = 0; i < count_; ++i)
+        if (g_entries[i].load(std::memory_order_relaxed)->name == name)
+            return i + 1;
+    if (count_ == kMaxLocales)
+        throw HostError("cannot open locale \"" + std::string(name) + "\": all " +
+                        std::to_string(kMaxLocales) + " locale handles are in use");
+
+    auto entry = std::make_unique<LocaleEntry>();
+    entry->name = std::string(name);
+    entry->locale = load(entry->name);
+    try {
+        entry->codeset = nl_langinfo_l(CODESET, entry->locale);
+        resolve_items(*entry);
+    } catch (...) {
+        freelocale(entry->locale);
+        throw;
+    }
+    g_entries[count_].store(entry.release(), std::memory_order_release);
+    return ++count_;
+}
+
+const LocaleEntry &entry_of(std::uint64_t handle)
+{
+    const LocaleEntry *entry = find_entry(handle);
+    if (entry == nullptr)
+        throw HostError("unknown locale handle " + std::to_string(handle));
+    return *entry;
+}
+
+}  // namespace
+
+std::uint64_t open_locale(std::string_view name) { return store().open(name); }
+
+std::string locale_name(std::uint64_t handle) { return entry_of(handle).name; }
+
+std::string locale_codeset(std::uint64_t handle) { return entry_of(handle).codeset; }
+
+std::string locale_directory()
+{
+    const char *configured = std::getenv("MONRD_LOCALE_PATH");
+    std::string dir = configured != nullptr && *configured != '\0' ? configured : MONRD_LOCALE_DIR;
+    // glibc takes a locale name for a path only when it is an absolute one.
+    std::error_code error;
+    std::filesystem::path absolute = std::filesystem::absolute(dir, error);
+    if (!error)
+        dir = absolute.lexically_normal().string();
+    while (dir.size() > 1 && dir.back() == '/')
+        dir.pop_back();
+    return dir;
+}
+
+}  // namespace monrd
+
+// glibc's newlocale does not free the search list it makes of LOCPATH (48 bytes a call, glibc
+// 2.36); LeakSanitizer is told so that the builds with sanitizers stay quiet about it. Any
+// other program linking this library gets the suppression too, so it must not define its own.
+#if defined(__SANITIZE_ADDRESS__)
+#define MONRD_LSAN_HOOK 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer)
+#define MONRD_LSAN_HOOK 1
+#endif
+#endif
+#ifdef MONRD_LSAN_HOOK
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:argz_add_sep\nleak:argz_create_sep\n";
+}
+#endif
+
+extern "C" std::int32_t monrd_host_wzsxglc(std::uint64_t locale, std::int32_t item,
+                                           const lcitem **out)
+{
+    using namespace monrd;
+    if (out == nullptr)
+        return kNoOutput;
+    if (item < kFirstItem || item > kLastItem)
+        return kUnknownItem;
+    const LocaleEntry *entry = find_entry(locale);
+    if (entry == nullptr)
+        return kUnknownLocale;
+    *out = entry->records[static_cast<std::size_t>(item - kFirstItem)];
+    return kFound;
+}

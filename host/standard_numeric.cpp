@@ -1,0 +1,236 @@
+// wzifmn: the host's standard numeric reader, the last step of every read that found a number.
+// It checks the field's form itself and leaves the arithmetic to std::from_chars, which rounds
+// correctly; implied decimals become part of the decimal exponent, so «123» with d = 2 is the
+// very double that «1.23» gives (one rounding), never 123 times a rounded 0.01. The read path
+// allocates nothing.
+//
+// Most amounts need no from_chars at all: when the significant digits make an integer of at
+// most 2^53 and the decimal exponent is within ±22, both the integer and the power of ten are
+// exact doubles, so one multiplication or division rounds exactly once, to the very double
+// from_chars would give.
+#include <charconv>
+#include <cstring>
+#include <system_error>
+
+#include "host/host_block.h"
+#include "host/host_services.h"
+
+namespace monrd {
+namespace {
+
+enum : std::int32_t {
+    kRead = 0,
+    kBadWidth = 1,     // w <= 0, or no text or result
+    kNotANumber = 2,   // anything but [sign] digits [. digits] [E [sign] digits]
+    kTooLong = 3,      // more significant digits than the fixed buffer takes
+    kOverflow = 4,     // beyond the largest double
+};
+
+// More significant digits than this are refused rather than read through an allocation. The
+// modules hand over at most 32 bytes; 64 leaves room for any caller with a sane field.
+constexpr int kMaxSignificantDigits = 64;
+// Decimal exponents beyond this give 0 or overflow for any 64 digits, so the exponent handed to
+// from_chars is clamped to it.
+constexpr std::int64_t kExponentClamp = 100000;
+// An exponent as written is read no further than this: more than a field's places can offset.
+constexpr std::int64_t kWrittenExponentLimit = std::int64_t{1} << 40;
+
+// The exact case: digits that fit 2^53, and the powers of ten that are exact doubles.
+constexpr int kExactDigits = 19;  // no overflow of the 64-bit integer of the digits
+constexpr std::uint64_t kExactMantissa = std::uint64_t{1} << 53;
+constexpr std::int64_t kExactPower = 22;
+constexpr double kPowersOfTen[kExactPower + 1] = {
+    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22,
+};
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+void store(double *out, double value) { std::memcpy(out, &value, sizeof value); }
+
+void store_missing(double *out) { std::memcpy(out, &kHostMissingBits, sizeof kHostMissingBits); }
+
+// The usual field: digits with at most one point, whose integer fits 2^53 and whose places (or
+// implied decimals) are at most 22, read in one pass with no digit buffer. False, having stored
+// nothing, for anything else; read_general then reads the same bytes.
+bool read_plain(const char *p, const char *end, std::int32_t d, bool negative, double *out)
+{
+    std::uint64_t mantissa = 0;
+    int digits = 0;
+    std::int64_t places = 0;
+    bool point = false;
+    for (; p != end; ++p) {
+        auto digit = static_cast<unsigned>(static_cast<unsigned char>(*p)) - '0';
+        if (digit <= 9) {
+            mantissa = mantissa * 10 + digit;  // wraps only past kExactDigits, refused below
+            ++digits;
+            places += point;
+            continue;
+        }
+        if (*p != '.' || point)
+            return false;  // an exponent, a second point, anything else
+        point = true;
+    }
+    if (digits == 0 || digits > kExactDigits || mantissa > kExactMantissa)
+        return false;
+    // Implied decimals apply only to a field that wrote no point.
+    std::int64_t scale = point ? places : (d > 0 ? d : 0);
+    if (scale > kExactPower)
+        return false;
+    double value = static_cast<double>(mantissa) / kPowersOfTen[scale];
+    store(out, negative ? -value : value);
+    return true;
+}
+
+// Every form: exponents, any number of digits and zeros. Kept out of line, so that a read that
+// read_plain takes pays nothing for this one's digit buffer and registers.
+[[gnu::noinline]] std::int32_t read_general(const char *p, const char *end, std::int32_t d,
+                                            bool negative, double *out)
+{
+    // Mantissa. Its value is the integer of its digits times 10^-places; the buffer keeps the
+    // significant digits only (no leading zeros, trailing zeros held back as a count), so that
+    // any number of zeros fits and the exponent makes up for them.
+    char buffer[1 + kMaxSignificantDigits + 1 + 24];
+    char *const digits = buffer + 1;  // buffer[0] takes the sign
+    int count = 0;                    // significant digits in the buffer
+    std::uint64_t mantissa = 0;       // their integer, while count <= kExactDigits
+    std::int64_t held_zeros = 0;      // zeros after the last non-zero digit
+    std::int64_t places = 0;          // digits after the point
+    bool seen_digit = false, seen_point = false;
+    for (; p != end; ++p) {
+        if (*p == '.') {
+            if (seen_point)
+                return kNotANumber;  // a second point
+            seen_point = true;
+            continue;
+        }
+        if (!is_digit(*p))
+            break;
+        seen_digit = true;
+        places += seen_point;
+        if (*p == '0') {
+            held_zeros += count > 0;  // a leading zero is not significant at all
+            continue;
+        }
+        if (count + held_zeros + 1 > kMaxSignificantDigits)
+            return kTooLong;
+        for (; held_zeros > 0; --held_zeros) {
+            digits[count++] = '0';
+            mantissa *= 10;
+        }
+        digits[count++] = *p;
+        mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p - '0');
+    }
+    if (!seen_digit)
+        return kNotANumber;  // a sign or a point with no digit
+
+    // Exponent, "E" or "e" with an optional sign and at least one digit, to the end.
+    std::int64_t written = 0;
+    if (p != end) {
+        if (*p != 'E' && *p != 'e')
+            return kNotANumber;
+        ++p;
+        bool exponent_negative = false;
+        if (p != end && (*p == '+' || *p == '-')) {
+            exponent_negative = *p == '-';
+            ++p;
+        }
+        if (p == end)
+            return kNotANumber;  // "E" with no digits
+        for (; p != end; ++p) {
+            if (!is_digit(*p))
+                return kNotANumber;
+            // Far past any double and past any number of places a field can hold; the
+            // result is the same however many more digits follow.
+            if (written < kWrittenExponentLimit)
+                written = written * 10 + (*p - '0');
+        }
+        if (exponent_negative)
+            written = -written;
+    }
+
+    // Implied decimals apply only to a field that wrote no point.
+    std::int64_t implied = !seen_point && d > 0 ? d : 0;
+    std::int64_t exponent = written + held_zeros - places - implied;
+
+    if (count == 0) {
+        store(out, negative ? -0.0 : 0.0);
+        return kRead;
+    }
+    if (count <= kExactDigits && mantissa <= kExactMantissa && exponent >= -kExactPower &&
+        exponent <= kExactPower) {
+        double value = static_cast<double>(mantissa);
+        value = exponent < 0 ? value / kPowersOfTen[-exponent] : value * kPowersOfTen[exponent];
+        store(out, negative ? -value : value);
+        return kRead;
+    }
+    if (exponent > kExponentClamp)
+        exponent = kExponentClamp;
+    if (exponent < -kExponentClamp)
+        exponent = -kExponentClamp;
+
+    char *text_end = digits + count;
+    *text_end++ = 'e';
+    auto formatted = std::to_chars(text_end, buffer + sizeof buffer, exponent);
+    if (formatted.ec != std::errc{})
+        return kTooLong;  // cannot happen with the buffer sized for the clamped exponent
+    text_end = formatted.ptr;
+    char *text_start = digits;
+    if (negative)
+        *--text_start = '-';
+
+    double value = 0;
+    auto [stop, ec] = std::from_chars(text_start, text_end, value);
+    if (ec == std::errc::result_out_of_range) {
+        // Too large for a double, or so small that it rounds to zero: the magnitude of
+        // 0.digits * 10^(count + exponent) tells which.
+        if (count + exponent > 0)
+            return kOverflow;
+        store(out, negative ? -0.0 : 0.0);
+        return kRead;
+    }
+    if (ec != std::errc{} || stop != text_end)
+        return kNotANumber;  // cannot happen with text built from digits alone
+    store(out, value);
+    return kRead;
+}
+
+
+}  // namespace
+
+std::int32_t read_standard_numeric(const char *text, std::int32_t w, std::int32_t d, double *out)
+{
+    if (text == nullptr || out == nullptr || w <= 0)
+        return kBadWidth;
+
+    const char *p = text;
+    const char *end = text + w;
+    // leading and trailing blanks do not count
+    while (p != end && *p == ' ')
+        ++p;
+    while (end != p && end[-1] == ' ')
+        --end;
+    // nothing but blanks, or a lone ".": a field without a number
+    if (p == end || (end - p == 1 && *p == '.')) {
+        store_missing(out);
+        return kRead;
+    }
+
+    bool negative = false;
+    if (*p == '+' || *p == '-') {
+        negative = *p == '-';
+        ++p;
+    }
+    if (read_plain(p, end, d, negative, out))
+        return kRead;
+    return read_general(p, end, d, negative, out);
+}
+
+}  // namespace monrd
+
+extern "C" std::int32_t monrd_host_wzifmn(ifmcall *call)
+{
+    if (call == nullptr)
+        return 1;
+    return monrd::read_standard_numeric(call->text, call->w, call->d, call->result);
+}

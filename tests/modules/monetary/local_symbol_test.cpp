@@ -1,0 +1,194 @@
+// The local symbol of a currency row: escapes through the host's character table and
+// transcoder, one transcode call per well-formed escape with the room left, plain bytes as they
+// stand, and the three-letter code in place of the whole symbol when anything fails.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "modules/currency/lconv_monetary.h"
+#include "modules/binding/probe_host.h"
+#include "modules/monrdloc/local_symbol.h"
+
+extern "C" {
+void *v_global_gcb_anchor;
+void *v_global_pidb_anchor;
+void *Exported_TKHandle;
+}
+
+namespace {
+
+struct Transcoder {
+    std::vector<uint16_t> code_points;
+    std::vector<int64_t> rooms;
+    int fail_at = -1;      // the call (0-based) that fails
+    bool latin1 = false;   // only code points below 0x100 have bytes
+    int64_t overclaim = 0; // a host that reports more bytes than it had room for
+} xcode;
+
+extern "C" int32_t fake_transcode(void *, const uint16_t *unit, int64_t unit_bytes, char *out, int64_t three,
+                                  int64_t *room, int64_t zero)
+{
+    EXPECT_EQ(unit_bytes, 2);
+    EXPECT_EQ(three, 3);
+    EXPECT_EQ(zero, 0);
+    int call = static_cast<int>(xcode.code_points.size());
+    xcode.code_points.push_back(*unit);
+    xcode.rooms.push_back(*room);
+    if (call == xcode.fail_at)
+        return 1;
+    uint16_t c = *unit;
+    unsigned char bytes[3];
+    int n;
+    if (xcode.latin1) {
+        if (c > 0xFF)
+            return 1;
+        bytes[0] = static_cast<unsigned char>(c);
+        n = 1;
+    } else if (c < 0x80) {
+        bytes[0] = static_cast<unsigned char>(c);
+        n = 1;
+    } else if (c < 0x800) {
+        bytes[0] = static_cast<unsigned char>(0xC0 | c >> 6);
+        bytes[1] = static_cast<unsigned char>(0x80 | (c & 0x3F));
+        n = 2;
+    } else {
+        bytes[0] = static_cast<unsigned char>(0xE0 | c >> 12);
+        bytes[1] = static_cast<unsigned char>(0x80 | (c >> 6 & 0x3F));
+        bytes[2] = static_cast<unsigned char>(0x80 | (c & 0x3F));
+        n = 3;
+    }
+    if (n > *room)
+        return 2;
+    std::memcpy(out, bytes, static_cast<size_t>(n));
+    *room = n + xcode.overclaim;
+    return 0;
+}
+
+class LocalSymbol : public testing::Test {
+protected:
+    LocalSymbol()
+    {
+        host.set_transcoder(reinterpret_cast<void *>(&fake_transcode));
+        v_global_gcb_anchor = host.gcb();
+        xcode = {};
+    }
+    std::string symbol_of(const lconv_row &row)
+    {
+        char buffer[64];
+        std::memset(buffer, 0x5A, sizeof buffer);
+        monetary_symbol s = local_symbol(&row, buffer);
+        EXPECT_EQ(s.bytes, buffer) << "the symbol is built in the call's buffer";
+        return std::string(s.bytes, static_cast<size_t>(s.length));
+    }
+    lconv_row row_with(const char *code, const char *symbol)
+    {
+        lconv_row row = lconv_monetary[LCONV_ROW_USD];
+        row.int_curr_symbol = code;
+        row.currency_symbol = symbol;
+        return row;
+    }
+    monrd::test::ProbeHost host;
+};
+
+struct RowCase {
+    lconv_row_number row;
+    std::string symbol;
+    std::vector<uint16_t> code_points;
+};
+
+TEST_F(LocalSymbol, EveryKindOfEscapeInUtf8)
+{
+    const RowCase cases[] = {
+        {LCONV_ROW_USD, "US$", {}},
+        {LCONV_ROW_EUR, "\xE2\x82\xAC", {0x20AC}},
+        {LCONV_ROW_CZK, "K\xC4\x8D", {0x010D}},
+        {LCONV_ROW_RUR, "\xD1\x80.", {0x0440, 0x002E}},
+        {LCONV_ROW_AED, "\xD8\xAF.\xD8\xA5.", {0x062F, 0x0625}},
+        {LCONV_ROW_ILS, "\xD7\xA9\"\xD7\x97", {0x05E9, 0x05D7}},
+        {LCONV_ROW_RUB, "\xD1\x80\xD1\x83\xD0\xB1", {0x0440, 0x0443, 0x0431}},
+    };
+    for (const RowCase &c : cases) {
+        SCOPED_TRACE(lconv_monetary[c.row].int_curr_symbol);
+        xcode = {};
+        EXPECT_EQ(symbol_of(lconv_monetary[c.row]), c.symbol);
+        EXPECT_EQ(xcode.code_points, c.code_points);
+    }
+}
+
+TEST_F(LocalSymbol, TranscoderIsGivenTheRoomLeft)
+{
+    symbol_of(lconv_monetary[LCONV_ROW_AED]);
+    EXPECT_EQ(xcode.rooms, (std::vector<int64_t>{64, 61}));  // after dal (2 bytes) and "."
+}
+
+TEST_F(LocalSymbol, AnyFailureGivesTheCode)
+{
+    xcode.fail_at = 1;
+    EXPECT_EQ(symbol_of(lconv_monetary[LCONV_ROW_RUB]), "RUB");
+    EXPECT_EQ(xcode.code_points.size(), 2u) << "the walk stops at the failure";
+
+    xcode = {};
+    xcode.latin1 = true;
+    EXPECT_EQ(symbol_of(lconv_monetary[LCONV_ROW_AED]), "AED");
+    xcode = {};
+    xcode.latin1 = true;
+    EXPECT_EQ(symbol_of(lconv_monetary[LCONV_ROW_GBP]), "\xA3");
+}
+
+TEST_F(LocalSymbol, AHostClaimingMoreThanTheRoomIsAFailure)
+{
+    xcode.overclaim = 64;
+    EXPECT_EQ(symbol_of(lconv_monetary[LCONV_ROW_EUR]), "EUR");
+}
+
+TEST_F(LocalSymbol, MalformedEscapesAreBytes)
+{
+    const struct {
+        const char *text;
+        std::string symbol;
+        size_t calls;
+    } cases[] = {
+        {"<U12G4>", "<U12G4>", 0},
+        {"<X", "<X", 0},
+        {"<U20AC", "<U20AC", 0},
+        {"<U20", "<U20", 0},
+        {"<", "<", 0},
+        {"<<U20AC>", "<\xE2\x82\xAC", 1},
+        {"<U<U00A3>", "<U\xC2\xA3", 1},
+        {"<u20AC>", "<u20AC>", 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        xcode = {};
+        EXPECT_EQ(symbol_of(row_with("XXX", c.text)), c.symbol);
+        EXPECT_EQ(xcode.code_points.size(), c.calls);
+    }
+}
+
+TEST_F(LocalSymbol, DigitsGoThroughTheCharacterTable)
+{
+    // A host whose table maps "a" to "f" onto "A" to "F" takes lower-case digits.
+    auto *chartab = static_cast<unsigned char *>(*reinterpret_cast<void **>(static_cast<char *>(host.gcb()) + 48));
+    for (int c = 'a'; c <= 'f'; c++)
+        chartab[c] = static_cast<unsigned char>(c - 'a' + 'A');
+    EXPECT_EQ(symbol_of(row_with("EUR", "<U20ac>")), "\xE2\x82\xAC");
+    // And one that maps "Z" onto "0" reads "Z" as a digit.
+    chartab[static_cast<unsigned char>('Z')] = '0';
+    EXPECT_EQ(symbol_of(row_with("EUR", "<UZ0A3>")), "\xC2\xA3");
+}
+
+TEST_F(LocalSymbol, ASymbolThatWouldNotFitGivesTheCode)
+{
+    std::string long_plain(64, 'x');
+    EXPECT_EQ(symbol_of(row_with("XXX", long_plain.c_str())), long_plain);
+    std::string too_long(65, 'x');
+    EXPECT_EQ(symbol_of(row_with("XXX", too_long.c_str())), "XXX");
+    std::string escapes;
+    for (int i = 0; i < 22; i++)
+        escapes += "<U20AC>";  // 66 bytes in UTF-8
+    EXPECT_EQ(symbol_of(row_with("EUR", escapes.c_str())), "EUR");
+}
+
+}  // namespace

@@ -1,0 +1,593 @@
+// The built monread binary, run as a user runs it: in a clean environment (no locale
+// variables, no module or locale path), with its standard input, output and error captured.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <langinfo.h>
+#include <locale.h>
+#include <monetary.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/host_block.h"
+
+extern char **environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using Env = std::map<std::string, std::string>;
+
+struct Result {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// A scratch directory, removed with what is in it.
+class Scratch {
+public:
+    Scratch()
+    {
+        char pattern[] = "/tmp/monread-test-XXXXXX";
+        path_ = ::mkdtemp(pattern);
+    }
+    ~Scratch()
+    {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    std::string file(const std::string &name) const { return path_ + "/" + name; }
+    std::string write(const std::string &name, const std::string &content) const
+    {
+        std::ofstream(file(name), std::ios::binary) << content;
+        return file(name);
+    }
+    const std::string &path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+std::string slurp(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Variables that would let the test's own environment decide what monread does.
+bool scrubbed(std::string_view entry)
+{
+    for (std::string_view name : {"LC_", "LANG", "LANGUAGE", "LOCPATH", "MONRD_"})
+        if (entry.substr(0, name.size()) == name)
+            return true;
+    return false;
+}
+
+// stdout_to: where standard output goes instead of a file the result is read from.
+Result run(const std::vector<std::string> &args, const std::string &input = "", const Env &env = {},
+           const std::string &stdout_to = "")
+{
+    Scratch scratch;
+    std::string in = scratch.write("stdin", input);
+    std::string out = stdout_to.empty() ? scratch.file("stdout") : stdout_to;
+    std::string err = scratch.file("stderr");
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+
+    std::vector<std::string> argv_text = {MONRD_TEST_MONREAD};
+    argv_text.insert(argv_text.end(), args.begin(), args.end());
+    std::vector<char *> argv;
+    for (auto &a : argv_text)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    std::vector<std::string> env_text;
+    std::string lsan = "LSAN_OPTIONS=";
+    for (char **e = environ; *e != nullptr; ++e) {
+        std::string_view entry = *e;
+        if (entry.substr(0, lsan.size()) == lsan)
+            lsan = std::string(entry) + ":";
+        else if (!scrubbed(entry))
+            env_text.push_back(*e);
+    }
+    // In a build with sanitizers, the leak checker's summary would add to standard error.
+    env_text.push_back(lsan + "print_suppressions=0");
+    for (const auto &[name, value] : env)
+        env_text.push_back(name + "=" + value);
+    std::vector<char *> envp;
+    for (auto &e : env_text)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    Result result;
+    pid_t pid;
+    int spawned = posix_spawn(&pid, MONRD_TEST_MONREAD, &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        ADD_FAILURE() << "cannot run " << MONRD_TEST_MONREAD << ": " << std::strerror(spawned);
+        return result;
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.out = stdout_to.empty() ? slurp(out) : "";
+    result.err = slurp(err);
+    return result;
+}
+
+std::vector<std::string> lines(const std::string &text)
+{
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        out.push_back(line);
+    return out;
+}
+
+const std::vector<std::string> kCodes = {
+#define CURRENCY(CODE, code) #CODE,
+#include "modules/currency/currency_list.def"
+#undef CURRENCY
+};
+
+// ---------------------------------------------------------------------------------------------
+// Fields
+
+TEST(Monread, FieldsGivenAsArguments)
+{
+    struct Case {
+        std::vector<std::string> args;
+        std::string out;
+    };
+    const Case cases[] = {
+        {{"--locale", "de_DE.UTF-8", "NLMNLEUR", "1.234,56 €"}, "1234.56\n"},
+        {{"--locale=de_DE.UTF-8", "nlmnleur", "-1.234,56 €", "0,99 €", "1.000.000,00 €"},
+         "-1234.56\n0.99\n1000000\n"},
+        {{"--locale", "de_DE.UTF-8", "NLMNIEUR", "EUR 1.234,56", "-12,5 EUR"}, "1234.56\n-12.5\n"},
+        {{"--locale", "en_US.UTF-8", "NLMNIUSD", "USD 1,234.56-", "(USD 5)"}, "-1234.56\n-5\n"},
+        {{"--locale", "en_US.UTF-8", "NLMNLUSD", "US$1,234.56", "$0.10"}, "1234.56\n0.1\n"},
+        {{"--locale", "ja_JP.UTF-8", "NLMNLJPY", "￥1,235", "￥-500"}, "1235\n-500\n"},
+        // missing values, an empty field among them, print "."
+        {{"--locale", "de_DE.UTF-8", "NLMNLEUR", "", "n/a", "€", "3 €"}, ".\n.\n.\n3\n"},
+        // everything after the input format is a field, also what begins with "-"
+        {{"--locale", "de_DE.UTF-8", "NLMNLEUR", "-5", "--", "-h"}, "-5\n.\n.\n"},
+        // "--" ends the options
+        {{"--locale", "de_DE.UTF-8", "--", "NLMNLEUR", "--locale"}, ".\n"},
+        // the fewest digits that read back; an exponent only beyond any amount
+        {{"--locale", "C", "NLMNLUSD", "0.1", "1234.56", "1000000", "0.000001", "-0.5", "1E16"},
+         "0.1\n1234.56\n1000000\n0.000001\n-0.5\n1e+16\n"},
+    };
+    for (const Case &c : cases) {
+        Result r = run(c.args);
+        SCOPED_TRACE(r.err);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, "");
+    }
+}
+
+TEST(Monread, LinesOfStandardInputAndOfAFile)
+{
+    // CRLF, empty lines (also a lone "\r"), a last line without "\n": one output line each.
+    const std::string input = "1,50 €\r\n\r\n\nabc\n\r\n2 €\n-3,25 €";
+    const std::string expected = "1.5\n.\n.\n.\n.\n2\n-3.25\n";
+
+    Result from_stdin = run({"--locale", "de_DE.UTF-8", "NLMNLEUR"}, input);
+    EXPECT_EQ(from_stdin.status, 0) << from_stdin.err;
+    EXPECT_EQ(from_stdin.out, expected);
+
+    Result dash = run({"--locale", "de_DE.UTF-8", "--input", "-", "NLMNLEUR"}, input);
+    EXPECT_EQ(dash.out, expected);
+
+    Scratch scratch;
+    std::string file = scratch.write("amounts.txt", input);
+    Result from_file = run({"--locale", "de_DE.UTF-8", "--input", file, "NLMNLEUR"}, "9 €\n");
+    EXPECT_EQ(from_file.status, 0) << from_file.err;
+    EXPECT_EQ(from_file.out, expected);
+
+    // An input ending in "\n" has no empty line after it; an empty input has no lines.
+    EXPECT_EQ(run({"--locale", "de_DE.UTF-8", "NLMNLEUR"}, "1 €\n2 €\n").out, "1\n2\n");
+    EXPECT_EQ(run({"--locale", "de_DE.UTF-8", "NLMNLEUR"}, "").out, "");
+}
+
+TEST(Monread, ManyLinesComeOutInOrder)
+{
+    std::string input, expected;
+    for (int i = 0; i < 200000; ++i) {
+        input += std::to_string(i) + "," + std::to_string(i % 100 / 10) + std::to_string(i % 10) + " €\n";
+        char value[32];
+        std::snprintf(value, sizeof value, "%.2f", i + (i % 100) / 100.0);
+        // shortest form: no trailing zeros after the point, no point for whole numbers
+        std::string v = value;
+        while (v.back() == '0')
+            v.pop_back();
+        if (v.back() == '.')
+            v.pop_back();
+        expected += v + "\n";
+    }
+    Result r = run({"--locale", "de_DE.UTF-8", "NLMNLEUR"}, input);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(r.out == expected) << "output differs from the expected " << lines(expected).size()
+                                   << " lines (got " << lines(r.out).size() << ")";
+}
+
+TEST(Monread, InputFileThatCannotBeReadIsAnErrorWithNoOutput)
+{
+    Scratch scratch;
+    std::string missing = scratch.file("none.txt");
+    Result r = run({"--locale", "de_DE.UTF-8", "--input", missing, "NLMNLEUR"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "monread: cannot open " + missing + ": No such file or directory\n");
+
+    Result dir = run({"--locale", "de_DE.UTF-8", "--input", scratch.path(), "NLMNLEUR"});
+    EXPECT_EQ(dir.status, 1);
+    EXPECT_EQ(dir.out, "");
+    EXPECT_EQ(dir.err, "monread: cannot read " + scratch.path() + ": Is a directory\n");
+}
+
+TEST(Monread, OutputThatCannotBeWrittenIsAnError)
+{
+    std::string input;
+    for (int i = 0; i < 100000; ++i)
+        input += "1,25 €\n";
+    for (const std::string &lines : {std::string("1 €\n"), input}) {
+        Result r = run({"--locale", "de_DE.UTF-8", "NLMNLEUR"}, lines, {}, "/dev/full");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "monread: cannot write the output: No space left on device\n");
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Widths and cut fields
+
+TEST(Monread, CutFieldsAreCountedOnStandardError)
+{
+    struct Case {
+        std::vector<std::string> args;
+        std::string input;
+        std::string out;
+        std::string err;
+    };
+    const std::string forty = "1" + std::string(39, '0');
+    const Case cases[] = {
+        {{"NLMNLEUR4.", "1234", "12345", "123456"}, "", "1234\n1234\n1234\n",
+         "monread: fields cut to the 4 bytes NLMNLEUR4. reads: 2 of 3\n"},
+        {{"NLMNLEUR", forty, "12"}, "", "1e+31\n12\n",
+         "monread: fields cut to the 32 bytes NLMNLEUR reads: 1 of 2\n"},
+        // a field as long as the width is not cut; a "\r" dropped from a line does not count
+        {{"NLMNLEUR4."}, "1234\r\n12\n", "1234\n12\n", ""},
+        // a line far longer than any buffer: read from its start, the lines after it intact
+        {{"NLMNLEUR"}, "5" + std::string(3 << 20, '0') + "\n7\n", "5e+31\n7\n",
+         "monread: fields cut to the 32 bytes NLMNLEUR reads: 1 of 2\n"},
+    };
+    for (const Case &c : cases) {
+        std::vector<std::string> args = {"--locale", "C"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        Result r = run(args, c.input);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, c.err);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Locale and encoding
+
+TEST(Monread, LocaleComesFromTheEnvironmentAsForAnyPosixProgram)
+{
+    struct Case {
+        Env env;
+        std::string locale;  // the one the explanation names
+    };
+    const Case cases[] = {
+        {{{"LC_ALL", "de_DE.UTF-8"}, {"LC_MONETARY", "en_US.UTF-8"}, {"LANG", "en_GB.UTF-8"}}, "de_DE.UTF-8"},
+        {{{"LC_MONETARY", "en_US.UTF-8"}, {"LANG", "en_GB.UTF-8"}}, "en_US.UTF-8"},
+        {{{"LC_ALL", ""}, {"LC_MONETARY", "en_US.UTF-8"}}, "en_US.UTF-8"},
+        {{{"LANG", "en_GB.UTF-8"}}, "en_GB.UTF-8"},
+        {{{"LC_NUMERIC", "de_DE.UTF-8"}}, "C"},  // not a monetary setting
+        {{}, "C"},
+    };
+    for (const Case &c : cases) {
+        Result r = run({"--explain", "NLMNLEUR", "1"}, "", c.env);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.out.find(", locale " + c.locale + ", "), std::string::npos) << r.out;
+    }
+    // --locale wins over the environment.
+    Result r = run({"--locale", "de_DE.UTF-8", "NLMNLEUR", "1.234,56 €"}, "", {{"LC_ALL", "en_US.UTF-8"}});
+    EXPECT_EQ(r.out, "1234.56\n");
+}
+
+TEST(Monread, EncodingIsTheLocalesCodesetUnlessGiven)
+{
+    const std::string latin9_euro = "1.234,56 \xA4";  // the euro sign in ISO-8859-15
+    Result own = run({"--locale", "de_DE.ISO-8859-15", "NLMNLEUR", latin9_euro});
+    EXPECT_EQ(own.status, 0) << own.err;
+    EXPECT_EQ(own.out, "1234.56\n");
+
+    Result utf8 = run({"--locale", "de_DE.ISO-8859-15", "--encoding", "UTF-8", "NLMNLEUR", latin9_euro,
+                       "1.234,56 €"});
+    EXPECT_EQ(utf8.out, ".\n1234.56\n");
+}
+
+// ---------------------------------------------------------------------------------------------
+// --list, --explain, --help
+
+TEST(Monread, ListShowsEveryInputFormatWithItsDefaults)
+{
+    Result r = run({"--list"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> rows = lines(r.out);
+    ASSERT_EQ(rows.size(), 1 + 2 * kCodes.size());
+    EXPECT_EQ(rows[0], "INFORMAT  WIDTH  DECIMALS  MODULE");
+
+    std::map<std::string, std::string> by_name;
+    for (std::size_t i = 1; i < rows.size(); ++i)
+        by_name[rows[i].substr(0, 8)] = rows[i];
+    EXPECT_EQ(by_name.size(), 2 * kCodes.size());
+    EXPECT_EQ(by_name["NLMNLJPY"], "NLMNLJPY     12         0  monrdloc");
+    EXPECT_EQ(by_name["NLMNIAED"], "NLMNIAED     12         3  monrdint");
+    EXPECT_EQ(by_name["NLMNLCZK"], "NLMNLCZK     12         4  monrdloc");
+    EXPECT_EQ(by_name["NLMNIUSD"], "NLMNIUSD     12         2  monrdint");
+    EXPECT_EQ(rows[1].substr(0, 8), "NLMNL" + kCodes.front());
+    EXPECT_EQ(rows.back().substr(0, 8), "NLMNI" + kCodes.back());
+}
+
+TEST(Monread, ExplainShowsEachStepOfARead)
+{
+    Result r = run({"--locale", "de_DE.UTF-8", "--explain", "NLMNLEUR", "1.234,56 €", ""});
+    EXPECT_EQ(r.status, 0) << r.err;
+    const char *expected =
+        "field 1: \"1.234,56 €\" (31 2E 32 33 34 2C 35 36 20 E2 82 AC), 12 bytes\n"
+        "  input format NLMNLEUR (w 12, d 2), locale de_DE.UTF-8, encoding UTF-8\n"
+        "  locale conventions asked for:\n"
+        "    157 mon_decimal_point  \",\"\n"
+        "    158 mon_thousands_sep  \".\"\n"
+        "    160 positive_sign      \"\"\n"
+        "    161 negative_sign      \"-\"\n"
+        "    168 p_sign_posn        \"1\"\n"
+        "    169 n_sign_posn        \"1\"\n"
+        "  symbol stripped: \"€\" (E2 82 AC), the local symbol <U20AC> of EUR in UTF-8\n"
+        "  numeric reader given \"1234.56\" (w 7, d 2): status 0, stored 1234.56\n"
+        "  result: 1234.56\n"
+        "\n"
+        "field 2: \"\", 0 bytes\n"
+        "  input format NLMNLEUR (w 0, d 2), locale de_DE.UTF-8, encoding UTF-8\n"
+        "  locale conventions asked for:\n"
+        "    157 mon_decimal_point  \",\"\n"
+        "    158 mon_thousands_sep  \".\"\n"
+        "    160 positive_sign      \"\"\n"
+        "    161 negative_sign      \"-\"\n"
+        "    168 p_sign_posn        \"1\"\n"
+        "    169 n_sign_posn        \"1\"\n"
+        "  symbol: none stripped (an empty field is not read)\n"
+        "  numeric reader: not called (empty field)\n"
+        "  result: missing (an empty field: the host's missing value)\n";
+    EXPECT_EQ(r.out, expected);
+}
+
+TEST(Monread, ExplainShowsWhyAFieldHeldNoNumber)
+{
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> shown;  // lines the explanation holds
+    };
+    const Case cases[] = {
+        // the code form on a field written with the sign: the sign's bytes reach the reader
+        {{"--locale", "de_DE.UTF-8", "--explain", "NLMNIEUR", "12 €"},
+         {"  symbol stripped: \"EUR\" (45 55 52), the international code of EUR",
+          "  numeric reader given \"12€\" (31 32 E2 82 AC) (w 5, d 0): status 2",
+          "  result: missing (no number in the field)"}},
+        // nothing but the symbol: nothing left for the numeric reader
+        {{"--locale", "de_DE.UTF-8", "--explain", "NLMNLEUR", "€"},
+         {"  numeric reader: not called (nothing left to read)",
+          "  result: missing (no number in the field)"}},
+        // an encoding without the sign: the code stands in for it
+        {{"--locale", "de_DE.UTF-8", "--encoding", "ISO-8859-1", "--explain", "NLMNLEUR", "12,50 EUR"},
+         {"  symbol stripped: \"EUR\" (45 55 52), the code of EUR: the local symbol <U20AC> has no "
+          "bytes in ISO-8859-1",
+          "  result: 12.5"}},
+        // a cut field shows the bytes that were read
+        {{"--locale", "C", "--explain", "NLMNLUSD3.", "12345"},
+         {"field 1: \"123\", the first 3 of 5 bytes (the field is cut)"}},
+    };
+    for (const Case &c : cases) {
+        Result r = run(c.args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        std::vector<std::string> got = lines(r.out);
+        for (const std::string &line : c.shown)
+            EXPECT_NE(std::find(got.begin(), got.end(), line), got.end()) << line << "\nin:\n" << r.out;
+    }
+}
+
+TEST(Monread, HelpAndVersion)
+{
+    Result help = run({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("Usage: monread [OPTION]... INFORMAT [FIELD]...\n", 0), 0u);
+    EXPECT_NE(help.out.find("Examples:"), std::string::npos);
+    EXPECT_EQ(help.err, "");
+
+    Result version = run({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.rfind("monread ", 0), 0u);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Usage errors: status 2, one line on standard error, nothing on standard output
+
+TEST(Monread, UsageErrorsSayWhatIsWrongInOneLine)
+{
+    Scratch scratch;
+    std::string broken_dir = scratch.path() + "/modules";
+    fs::create_directory(broken_dir);
+    std::ofstream(broken_dir + "/monrdloc.so") << "not a module\n";
+    std::string amounts = scratch.write("amounts.txt", "1\n");
+
+    struct Case {
+        std::vector<std::string> args;
+        std::string says;
+        Env env = {};
+    };
+    const Case cases[] = {
+        {{"NLMNLEUX", "1"}, "monread: unknown input format \"NLMNLEUX\" (closest: NLMNLEUR)\n"},
+        {{"usd"}, "monread: unknown input format \"USD\" (closest: NLMNLUSD, NLMNIUSD)\n"},
+        {{"FOO"}, "monread: unknown input format \"FOO\"; monread --list shows the input formats\n"},
+        {{"NLMNLEUR0."}, "monread: input format NLMNLEUR0.: width 0 is out of range (NLMNLEUR takes 1 to 32)\n"},
+        {{"NLMNLEUR33.", "1"}, "monread: input format NLMNLEUR33.: width 33 is out of range (NLMNLEUR takes 1 to 32)\n"},
+        {{"NLMNLEUR12.32"}, "monread: input format NLMNLEUR12.32: 32 decimals are out of range (0 to 31)\n"},
+        {{"NLMNLEUR12"}, "monread: input format \"NLMNLEUR12\": a width ends with \".\" (NLMNLEUR12.)\n"},
+        {{"--frobnicate", "NLMNLEUR"}, "monread: unknown option \"--frobnicate\" (monread --help lists them)\n"},
+        {{"--locale"}, "monread: option --locale needs a value\n"},
+        {{"--locale=", "NLMNLEUR"}, "monread: option --locale needs a value\n"},
+        {{"--locale", "C", "--locale", "C", "NLMNLEUR"}, "monread: option --locale given twice\n"},
+        {{}, "monread: no input format given"},
+        {{"--list", "NLMNLEUR"}, "monread: --list takes no input format, fields, --input or --explain\n"},
+        {{"NLMNLEUR", "--locale", "de_DE.UTF-8", "1"},
+         "monread: option --locale after the input format: options come first"},
+        {{"NLMNLEUR", "1", "--explain"}, "monread: option --explain after the input format"},
+        {{"--input", amounts, "NLMNLEUR", "1"},
+         "monread: fields on the command line and --input exclude each other\n"},
+        {{"--locale", "xx_XX.UTF-8", "NLMNLEUR", "1"}, "monread: locale \"xx_XX.UTF-8\" is not available"},
+        {{"--locale", "../../etc", "NLMNLEUR", "1"}, "monread: invalid locale name \"../../etc\""},
+        {{"NLMNLEUR", "1"}, "monread: locale \"xx_YY\" is not available", {{"LANG", "xx_YY"}}},
+        {{"--locale", "C", "--encoding", "NO-SUCH-CODESET", "NLMNLEUR", "1"},
+         "monread: unknown encoding \"NO-SUCH-CODESET\""},
+        {{"--modules", scratch.path(), "NLMNLEUR", "1"},
+         "monread: module monrdloc not found: no monrdloc.so in " + scratch.path() + " (module path as given)\n"},
+        {{"--modules", broken_dir, "NLMNLEUR", "1"},
+         "monread: module file " + broken_dir + "/monrdloc.so: is not a loadable module: "},
+        {{"NLMNLEUR", "1"}, "monread: module monrdloc not found: no monrdloc.so in /nonexistent (module path from MONRD_MODULE_PATH)\n",
+         {{"MONRD_MODULE_PATH", "/nonexistent"}}},
+        {{"--list"}, "monread: module monrdloc not found", {{"MONRD_MODULE_PATH", "/nonexistent"}}},
+    };
+    for (const Case &c : cases) {
+        Result r = run(c.args, "1\n", c.env);
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err.rfind(c.says, 0), 0u) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+}
+
+TEST(Monread, ModulesOptionOverridesTheEnvironment)
+{
+    Result r = run({"--modules", MONRD_TEST_MODULE_DIR, "--locale", "de_DE.UTF-8", "NLMNLEUR", "2 €"}, "",
+                   {{"MONRD_MODULE_PATH", "/nonexistent"}});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "2\n");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Round trip: amounts formatted by strfmon_l read back
+
+class ScopedLocale {
+public:
+    explicit ScopedLocale(const std::string &name)
+    {
+        // The runtime's locales, by name: glibc looks in LOCPATH for a locale it lacks. (Linking
+        // the runtime also brings its word to the leak checker about what glibc keeps of it.)
+        ::setenv("LOCPATH", monrd::locale_directory().c_str(), 1);
+        locale_ = ::newlocale(LC_ALL_MASK, name.c_str(), locale_t{});
+        ::unsetenv("LOCPATH");
+    }
+    ~ScopedLocale()
+    {
+        if (locale_ != locale_t{})
+            ::freelocale(locale_);
+    }
+    locale_t get() const { return locale_; }
+
+private:
+    locale_t locale_;
+};
+
+TEST(Monread, AmountsFormattedByStrfmonReadBack)
+{
+    struct Case {
+        const char *locale;
+        const char *code;
+    };
+    // fr_FR, sv_SE and pl_PL group digits with U+202F, three bytes in UTF-8.
+    const Case cases[] = {{"de_DE.UTF-8", "EUR"}, {"en_US.UTF-8", "USD"}, {"en_GB.UTF-8", "GBP"},
+                          {"ja_JP.UTF-8", "JPY"}, {"pt_BR.UTF-8", "BRL"}, {"hu_HU.UTF-8", "HUF"},
+                          {"fr_FR.UTF-8", "EUR"}, {"sv_SE.UTF-8", "SEK"}, {"pl_PL.UTF-8", "PLN"}};
+    const double values[] = {0, 0.01, 0.5, 1, 12.5, 999.99, 1234.56, -1234.56, 1234567.89, -0.5, -98765.4};
+
+    for (const Case &c : cases) {
+        ScopedLocale locale(c.locale);
+        ASSERT_NE(locale.get(), locale_t{}) << "no locale " << c.locale;
+        // %n: the local symbol, read by NLMNL; %i: the international code, read by NLMNI.
+        for (const char *form : {"%n", "%i"}) {
+            bool local = form[1] == 'n';
+            int digits = static_cast<unsigned char>(
+                *nl_langinfo_l(local ? __FRAC_DIGITS : __INT_FRAC_DIGITS, locale.get()));
+            std::string input;
+            std::vector<double> expected;
+            for (double v : values) {
+                char text[128];
+                ASSERT_GT(strfmon_l(text, sizeof text, locale.get(), form, v), 0);
+                input += std::string(text) + "\n";
+                char rounded[64];
+                std::snprintf(rounded, sizeof rounded, "%.*f", digits, v);
+                expected.push_back(std::strtod(rounded, nullptr));
+            }
+            std::string format = std::string(local ? "NLMNL" : "NLMNI") + c.code;
+            Result r = run({"--locale", c.locale, format}, input);
+            SCOPED_TRACE(format + " in " + c.locale + ":\n" + input);
+            EXPECT_EQ(r.status, 0) << r.err;
+            std::vector<std::string> got = lines(r.out);
+            ASSERT_EQ(got.size(), expected.size());
+            for (std::size_t i = 0; i < got.size(); ++i)
+                EXPECT_EQ(std::strtod(got[i].c_str(), nullptr), expected[i]) << "line " << i + 1 << ": " << got[i];
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The shipped examples read in full
+
+TEST(Monread, ShippedExamplesReadWithoutMissingValues)
+{
+    fs::path dir = fs::path(MONRD_TEST_SOURCE_DIR) / "examples" / "amounts";
+    int files = 0;
+    for (const auto &locale_dir : fs::directory_iterator(dir)) {
+        for (const auto &file : fs::directory_iterator(locale_dir.path())) {
+            ++files;
+            std::string locale = locale_dir.path().filename().string();
+            std::string format = file.path().stem().string();
+            Result r = run({"--locale", locale, "--input", file.path().string(), format});
+            SCOPED_TRACE(file.path().string());
+            EXPECT_EQ(r.status, 0) << r.err;
+            std::vector<std::string> got = lines(r.out);
+            EXPECT_EQ(got.size(), lines(slurp(file.path().string())).size());
+            for (const std::string &value : got)
+                EXPECT_NE(value, ".");
+        }
+    }
+    EXPECT_GT(files, 0);
+}
+
+}  // namespace
