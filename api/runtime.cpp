@@ -1,5 +1,6 @@
 // The runtime: one host block, the modules entered with it, their catalogue, and the read of
 // one field as the host makes it.
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <mutex>
@@ -259,6 +260,58 @@ Explanation Runtime::explain(const InputFormat &format, std::string_view field,
         e.symbol = std::move(symbol.bytes);
         e.symbol_source = std::move(symbol.source);
         e.symbol_fallback = symbol.fallback;
+    }
+    return e;
+}
+
+}  // namespace monrd
+
+namespace monrd {
+
+std::optional<std::int64_t> InputFormat::minor_units(const Reading &reading) const noexcept
+{
+    if (!reading.has_value() || decimals_ < 0 || decimals_ > 18)
+        return std::nullopt;
+    double scale = 1;
+    for (int i = 0; i < decimals_; ++i)
+        scale *= 10;
+    double scaled = std::nearbyint(reading.value * scale);
+    // Beyond 2^53 neighbouring integers are no longer all doubles: the units are not exact.
+    if (!(std::fabs(scaled) <= 9007199254740992.0))
+        return std::nullopt;
+    auto units = static_cast<std::int64_t>(scaled);
+    if (static_cast<double>(units) / scale != reading.value)
+        return std::nullopt;
+    return units;
+}
+
+Reading Runtime::read(const InputFormat &format, std::string_view field, const Locale &locale,
+                      const ReadOptions &options) const noexcept
+{
+    if (options.mode == Mode::strict && !options.bank_markers)
+        return read(format, field, locale);
+    // Prepared reads are not built yet: they refuse rather than guess.
+    return {std::bit_cast<double>(kHostMissingBits), Missing::refused};
+}
+
+void Runtime::read(const InputFormat &format, std::span<const std::string_view> fields,
+                   const Locale &locale, std::span<Reading> out, const ReadOptions &options) const
+{
+    if (out.size() != fields.size())
+        throw Error("read: " + std::to_string(fields.size()) + " fields but room for " +
+                    std::to_string(out.size()) + " readings");
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        out[i] = read(format, fields[i], locale, options);
+}
+
+Explanation Runtime::explain(const InputFormat &format, std::string_view field, const Locale &locale,
+                             const ReadOptions &options) const
+{
+    Explanation e = explain(format, field, locale);
+    if (options.mode != Mode::strict || options.bank_markers) {
+        e.mode = options.mode;
+        e.guard_reason = "prepared reads are not built yet";
+        e.reading = read(format, field, locale, options);
     }
     return e;
 }

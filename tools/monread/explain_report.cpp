@@ -139,6 +139,9 @@ std::string explain_report(const ExplainContext &context, const monrd::Explanati
     case monrd::Missing::no_number:
         r += "  result: missing (no number in the field)\n";
         break;
+    case monrd::Missing::refused:
+        r += "  result: refused (" + e.guard_reason + ")\n";
+        break;
     }
     return r;
 }

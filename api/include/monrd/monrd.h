@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -44,6 +45,19 @@ enum class Missing : std::uint8_t {
     none,       // a number was read
     empty,      // the field was empty (the host's missing value)
     no_number,  // the field held no number
+    refused,    // a prepared read (lenient, automatic) could not be sure of the amount
+};
+
+// How a read takes its text.
+enum class Mode : std::uint8_t {
+    strict,     // the modules' read of the text as it stands
+    lenient,    // the text prepared in the locale's conventions first, then guarded
+    automatic,  // no locale: point and grouping worked out from the text itself, then guarded
+};
+
+struct ReadOptions {
+    Mode mode = Mode::strict;
+    bool bank_markers = false;  // a leading or trailing CR/DR/DB: credit positive, debit negative
 };
 
 struct Reading {
@@ -76,6 +90,10 @@ public:
     int width() const noexcept { return width_; }  // 0 when the name gave none
     int decimals() const noexcept { return decimals_; }
     bool decimals_given() const noexcept { return decimals_given_; }
+
+    // The value as integer units of this format's decimals (cents for 2): 123450 for 1234.50.
+    // None when the reading has no value, or the value is not exact at that scale.
+    std::optional<std::int64_t> minor_units(const Reading &reading) const noexcept;
 
     // How many bytes of a field of field_size bytes a read looks at: the first width() bytes, or
     // without a width the whole field up to the maximum width. A longer field is cut.
@@ -141,6 +159,10 @@ struct Explanation {
     std::string symbol_source;    // as the currency table writes it: "<U20AC>", "US$", "EUR"
     bool symbol_fallback = false; // the local symbol could not be transcoded: the code stands in
 
+    Mode mode = Mode::strict;
+    std::string prepared;       // the text the module read, after preparing (lenient, automatic)
+    std::string guard_reason;   // why the guard refused the prepared text; empty when it passed
+
     std::vector<NumericCall> numeric_calls;  // none when nothing was left to read
     std::int32_t status = 0;                 // the input format routine's
     Reading reading;
@@ -153,6 +175,9 @@ struct Options {
     // Modules by name ("monrdloc"), looked for in the module path, or by file path (any entry
     // with a "/").
     std::vector<std::string> modules = {"monrdloc", "monrdint"};
+    // Directories compiled locales are looked for in when the system lacks a locale,
+    // ":"-separated. Empty: MONRD_LOCALE_PATH, else the package's locale directory.
+    std::string locale_path;
     // The host's text encoding: the bytes the local currency symbols are written in.
     std::string encoding = "UTF-8";
 };
@@ -188,8 +213,16 @@ public:
     std::vector<Reading> read(const InputFormat &format, std::span<const std::string_view> fields,
                               const Locale &locale) const;
 
+    // Reads in a mode. An automatic read does not consult the locale: pass any (locale("C")).
+    Reading read(const InputFormat &format, std::string_view field, const Locale &locale,
+                 const ReadOptions &options) const noexcept;
+    void read(const InputFormat &format, std::span<const std::string_view> fields,
+              const Locale &locale, std::span<Reading> out, const ReadOptions &options) const;
+
     // The same read as read(), with what it asked of the host on the way.
     Explanation explain(const InputFormat &format, std::string_view field, const Locale &locale) const;
+    Explanation explain(const InputFormat &format, std::string_view field, const Locale &locale,
+                        const ReadOptions &options) const;
 
 private:
     struct Impl;
