@@ -1,8 +1,8 @@
-// The currency convention table checked against what the Part says apart from its rows: the count
-// of each value of each member, the rules for codes and texts, the rows of the 40 listed
-// currencies, their fraction digits, and the contents it singles out. The rows were transcribed
-// from the Part's row tables by a script, so these checks are written from the Part's prose and
-// counts, never from the rows; a slip in one member of one row breaks at least one of them.
+// The currency convention table checked against what is known of it apart from its rows: the
+// count of each value of each member, the rules for codes and texts, the rows of the 40 listed
+// currencies, their fraction digits, and the contents singled out for them. The rows were
+// transcribed from the table's documentation by a script, so these checks are written from its
+// prose and counts, never from the rows; a slip in one member of one row breaks at least one.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -360,7 +360,7 @@ TEST(CurrencyTable, SharedSymbolsAreExactlyThePartsThree)
 
 TEST(CurrencyList, PositionsReachTheirRows)
 {
-    // Written from the Part's table of the rows that input formats use (columns k and row), as an
+    // Written from the documented rows that input formats use (columns k and row), as an
     // expectation independent of both the list and the table.
     struct Expected {
         const char *code;
@@ -394,7 +394,7 @@ TEST(CurrencyList, PositionsReachTheirRows)
 
 TEST(CurrencyList, FractionDigitsPerPosition)
 {
-    // The Part's edge cases: JPY, KRW 0; AED, EGP 3; eight currencies 4; the other 28 are 2.
+    // The edge cases: JPY, KRW 0; AED, EGP 3; eight currencies 4; the other 28 are 2.
     const std::map<std::string, int> not_two = {
         {"JPY", 0}, {"KRW", 0}, {"AED", 3}, {"EGP", 3}, {"CZK", 4}, {"EEK", 4},
         {"ILS", 4}, {"LTL", 4}, {"LVL", 4}, {"ROL", 4}, {"SKK", 4}, {"TRY", 4},
@@ -420,9 +420,9 @@ TEST(CurrencyList, FractionDigitsPerPosition)
     EXPECT_EQ(ils, 4);
 }
 
-TEST(CurrencyList, EscapesNameThePartsCharacters)
+TEST(CurrencyList, EscapesNameTheDocumentedCharacters)
 {
-    // The characters the Part names for the escapes of the listed rows, as code points.
+    // The characters documented for the escapes of the listed rows, as code points.
     const std::map<std::string, std::u32string> named = {
         {"AED", U"\u062F\u0625"},        // dal, alef with hamza below
         {"BGN", U"\u043B\u0432"},        // Cyrillic el, ve

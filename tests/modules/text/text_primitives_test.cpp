@@ -69,8 +69,8 @@ struct DelCase {
 };
 
 const DelCase del_cases[] = {
-    {"spec: commas of an 8-byte field", "a,b,,c  ", 8, ",", 1, 5, "abc     "},
-    {"spec: NUL-terminated text and set", "x-y-\0"s, -1, "-", -1, 2, "xy\0-\0"s},
+    {"commas of an 8-byte field", "a,b,,c  ", 8, ",", 1, 5, "abc     "},
+    {"NUL-terminated text and set", "x-y-\0"s, -1, "-", -1, 2, "xy\0-\0"s},
     {"length 0 writes nothing", "a,b", 0, ",", 1, 0, "a,b"},
     {"NUL-terminated empty text", "\0zz"s, -1, "z", 1, 0, "\0zz"s},
     {"empty set, fixed", "a,b", 3, "", 0, 3, "a,b"},
@@ -222,7 +222,7 @@ struct NdxCase {
 };
 
 const NdxCase ndx_cases[] = {
-    {"spec: ca in abcabc", "abcabc", 6, "ca", 2, 2},
+    {"ca found in abcabc", "abcabc", 6, "ca", 2, 2},
     {"first occurrence", "abcabc", 6, "bc", 2, 1},
     {"at the start", "abcabc", 6, "ab", 2, 0},
     {"at the end", "abcabd", 6, "bd", 2, 4},
@@ -270,7 +270,7 @@ struct PosCase {
 };
 
 const PosCase pos_cases[] = {
-    {"spec: c in abc", "abc", 3, 'c', 2},
+    {"c found in abc", "abc", 3, 'c', 2},
     {"first of two", "abcabc", 6, 'b', 1},
     {"at the start", "abc", 3, 'a', 0},
     {"not found", "abc", 3, 'd', -1},

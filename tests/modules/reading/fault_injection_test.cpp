@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "modules/hardening/host_faults.h"
+#include "modules/reading/host_faults.h"
 #include "modules/reading/module_reader.h"
 
 namespace {
