@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "host/child_process.h"
@@ -28,6 +29,8 @@ constexpr const char *kLockName = ".lock";
 constexpr std::string_view kTemporaryPrefix = ".tmp-";
 // Enough of localedef's message to say what went wrong, short enough for one line.
 constexpr std::size_t kMaxMessage = 300;
+// Long enough for the holder's compile and then some.
+constexpr std::chrono::seconds kLockWaitLimit = 2 * kLocaledefLimit;
 
 std::string nonempty_env(const char *name)
 {
@@ -56,7 +59,9 @@ void make_directories(const std::string &dir)
     }
 }
 
-// An exclusive flock on the cache's lock file, for as long as it lives.
+// An exclusive flock on the cache's lock file, for as long as it lives. Its holder compiles
+// within kLocaledefLimit, so a lock held much longer belongs to a process that is stuck: the
+// wait for it is bounded too.
 class CacheLock {
 public:
     explicit CacheLock(const std::string &dir)
@@ -65,12 +70,17 @@ public:
         fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd_ < 0)
             throw HostError("cannot open the locale cache's lock " + path + ": " + std::strerror(errno));
-        while (::flock(fd_, LOCK_EX) != 0) {
-            if (errno != EINTR) {
-                int error = errno;
+        auto deadline = std::chrono::steady_clock::now() + kLockWaitLimit;
+        while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+            int error = errno;
+            bool held = error == EWOULDBLOCK || error == EINTR;
+            if (!held || std::chrono::steady_clock::now() >= deadline) {
                 ::close(fd_);
-                throw HostError("cannot lock " + path + ": " + std::strerror(error));
+                throw HostError(held ? "another process has held " + path + " for " +
+                                           std::to_string(kLockWaitLimit.count()) + " s"
+                                     : "cannot lock " + path + ": " + std::strerror(error));
             }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     }
     ~CacheLock() { ::close(fd_); }  // closing releases the lock

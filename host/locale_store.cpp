@@ -206,7 +206,8 @@ locale_t load(const std::string &name)
     if (!locale_compiling_enabled())
         throw HostError(missing + " (" + std::strerror(error) +
                         "); build the target monrd_locales or set MONRD_LOCALE_PATH");
-    // Only now that the cache holds it: glibc remembers, per LOCPATH, a locale it did not find.
+    // The cache is searched only once it holds the locale: glibc remembers, for each LOCPATH, a
+    // name it did not find there, and would not look again after the compile.
     std::string cache;
     try {
         cache = compile_locale(name);
