@@ -33,6 +33,8 @@ set(MONRD_LOCALES
   ko_KR:UTF-8 zh_CN:UTF-8 zh_TW:UTF-8 th_TH:UTF-8 ar_AE:UTF-8 he_IL:UTF-8
   # single-byte locales for the encoding tests
   de_DE:ISO-8859-15 en_US:ISO-8859-1)
+# Their names, as the runtime is asked for them ("de_DE.UTF-8"); the tests check every one.
+list(TRANSFORM MONRD_LOCALES REPLACE ":" "." OUTPUT_VARIABLE MONRD_LOCALE_NAMES)
 
 set(MONRD_I18N_DIR /usr/share/i18n CACHE PATH "Locale sources for localedef (locales/, charmaps/)")
 find_program(MONRD_LOCALEDEF localedef)

@@ -75,7 +75,7 @@ private:
 // Locales, opened once per process and kept: a handle stays valid, and the item records it hands
 // out stay unchanged, for the life of the process. Names are glibc locale names ("de_DE.UTF-8");
 // a locale not installed on the machine is looked for in the build's locale directory (or
-// MONRD_LOCALE_PATH).
+// MONRD_LOCALE_PATH), and else compiled once into the user's cache (locale_compiler.h).
 // Opening is a set-up call: a locale found in the locale directory is loaded with LOCPATH set
 // for that one load, so do not open a new one while other threads load locales or read the
 // environment. Handles and records are read lock-free from any thread.

@@ -20,6 +20,7 @@
 
 #include "host/host_block.h"
 #include "host/host_services.h"
+#include "host/locale_compiler.h"
 
 #ifndef MONRD_LOCALE_DIR
 #error "MONRD_LOCALE_DIR: the build's locale directory must be compiled in"
@@ -178,7 +179,17 @@ private:
     bool had_previous_ = false;
 };
 
-// The system's locale of that name, else the one in the locale directory.
+// newlocale with LOCPATH set to dir for that one call; errno's value in error on failure.
+locale_t load_from(const std::string &dir, const std::string &name, int &error)
+{
+    ScopedLocpath locpath(dir);
+    locale_t locale = newlocale(LC_ALL_MASK, name.c_str(), locale_t{});
+    error = errno;
+    return locale;
+}
+
+// The system's locale of that name, else the one in the locale directory, else the one in the
+// user's cache, compiled there first if need be.
 locale_t load(const std::string &name)
 {
     if (locale_t system = newlocale(LC_ALL_MASK, name.c_str(), locale_t{}))
@@ -187,18 +198,26 @@ locale_t load(const std::string &name)
     if (dir.find(':') != std::string::npos)
         throw HostError("locale \"" + name + "\" is not a locale of this system, and the locale " +
                         "directory " + dir + " cannot be searched: its name holds a \":\"");
-    locale_t built;
     int error;
-    {
-        ScopedLocpath locpath(dir);
-        built = newlocale(LC_ALL_MASK, name.c_str(), locale_t{});
-        error = errno;
-    }
-    if (built != locale_t{})
+    if (locale_t built = load_from(dir, name, error))
         return built;
-    throw HostError("locale \"" + name + "\" is not available: not a locale of this system, " +
-                    "and not found in " + dir + " (" + std::strerror(error) +
-                    "); build the target monrd_locales or set MONRD_LOCALE_PATH");
+    std::string missing = "locale \"" + name + "\" is not available: not a locale of this system, " +
+                          "and not found in " + dir;
+    if (!locale_compiling_enabled())
+        throw HostError(missing + " (" + std::strerror(error) +
+                        "); build the target monrd_locales or set MONRD_LOCALE_PATH");
+    // The cache is searched only once it holds the locale: glibc remembers, for each LOCPATH, a
+    // name it did not find there, and would not look again after the compile.
+    std::string cache;
+    try {
+        cache = compile_locale(name);
+    } catch (const HostError &e) {
+        throw HostError(missing + "; " + e.what());
+    }
+    if (locale_t compiled = load_from(cache, name, error))
+        return compiled;
+    throw HostError(missing + "; compiled into " + cache + ", but it cannot be opened there (" +
+                    std::strerror(error) + ")");
 }
 
 std::uint64_t LocaleStore::open(std::string_view name)

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "build_locales.h"
 #include "gcb_bytes.h"
 #include "host/host_block.h"
 
@@ -25,13 +26,7 @@ using monrd::HostBlock;
 using monrd::HostError;
 
 // Every locale the build provides.
-const char *const kLocales[] = {
-    "en_US.UTF-8", "en_GB.UTF-8", "en_IN.UTF-8", "de_DE.UTF-8", "de_CH.UTF-8", "fr_FR.UTF-8",
-    "fr_CH.UTF-8", "it_IT.UTF-8", "es_ES.UTF-8", "nl_NL.UTF-8", "sv_SE.UTF-8", "da_DK.UTF-8",
-    "nb_NO.UTF-8", "fi_FI.UTF-8", "pl_PL.UTF-8", "cs_CZ.UTF-8", "hu_HU.UTF-8", "ru_RU.UTF-8",
-    "tr_TR.UTF-8", "pt_BR.UTF-8", "ja_JP.UTF-8", "ko_KR.UTF-8", "zh_CN.UTF-8", "zh_TW.UTF-8",
-    "th_TH.UTF-8", "ar_AE.UTF-8", "he_IL.UTF-8", "de_DE.ISO-8859-15", "en_US.ISO-8859-1",
-};
+const char *const kLocales[] = {MONRD_BUILD_LOCALES};
 
 // Item number to glibc's item, written out here rather than taken from the runtime's list.
 struct ItemSpec {

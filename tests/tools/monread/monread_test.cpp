@@ -492,6 +492,74 @@ TEST(Monread, UsageErrorsSayWhatIsWrongInOneLine)
     }
 }
 
+// A locale the machine lacks, and the build's locale directory too, is compiled on first use
+// into the user's cache and read from there.
+bool machine_has(const char *name)
+{
+    locale_t locale = newlocale(LC_ALL_MASK, name, locale_t{});
+    if (locale != locale_t{})
+        freelocale(locale);
+    return locale != locale_t{};
+}
+
+TEST(Monread, LocaleTheMachineLacksIsCompiledOnFirstUse)
+{
+    if (!fs::exists("/usr/share/i18n/locales/en_AU") || machine_has("en_AU.UTF-8"))
+        GTEST_SKIP() << "no locale sources, or en_AU.UTF-8 installed";
+    Scratch scratch;
+    fs::create_directory(scratch.file("no-locales"));
+    Env env = {{"XDG_CACHE_HOME", scratch.file("cache")}, {"MONRD_LOCALE_PATH", scratch.file("no-locales")}};
+
+    Result first = run({"--locale", "en_AU.UTF-8", "NLMNLAUD", "$1,234.56", "-$0.50", "AUD 3"}, "", env);
+    EXPECT_EQ(first.status, 0) << first.err;
+    EXPECT_EQ(first.err, "");
+    EXPECT_EQ(first.out, "1234.56\n-0.5\n.\n");
+    EXPECT_TRUE(fs::exists(scratch.file("cache/monrd/locales/en_AU.utf8/LC_MONETARY")));
+
+    // from the cache now: US dollars written either way in the same locale
+    Result second = run({"--locale", "en_AU.UTF-8", "NLMNIUSD", "USD 1,234.56", "-USD 7.25"}, "", env);
+    EXPECT_EQ(second.status, 0) << second.err;
+    EXPECT_EQ(second.out, "1234.56\n-7.25\n");
+    Result local = run({"--locale", "en_AU.utf8", "NLMNLUSD", "US$12.50"}, "", env);
+    EXPECT_EQ(local.status, 0) << local.err;
+    EXPECT_EQ(local.out, "12.5\n");
+}
+
+TEST(Monread, LocaleThatCannotBeCompiledIsAUsageError)
+{
+    if (!fs::exists("/usr/share/i18n/locales/es_MX") || machine_has("es_MX.UTF-8"))
+        GTEST_SKIP() << "no locale sources, or es_MX.UTF-8 installed";
+    Scratch scratch;
+    fs::create_directory(scratch.file("no-locales"));
+    std::string failing = scratch.write("localedef", "#!/bin/sh\necho '[error] syntax error in es_MX' >&2\nexit 4\n");
+    fs::permissions(failing, fs::perms::owner_all);
+    Env env = {{"XDG_CACHE_HOME", scratch.file("cache")}, {"MONRD_LOCALE_PATH", scratch.file("no-locales")}};
+
+    struct Case {
+        std::string locale;
+        std::string localedef;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"xx_YY.UTF-8", "", "no such locale in the system's locale sources"},
+        {"es_MX.NO-SUCH-9", "", "no charmap for the codeset \"NO-SUCH-9\""},
+        {"es_MX.UTF-8", scratch.file("missing-localedef"), "(MONRD_LOCALEDEF) was not found"},
+        {"es_MX.UTF-8", failing, "exit 4: [error] syntax error in es_MX"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.locale + " " + c.localedef);
+        Env with = env;
+        if (!c.localedef.empty())
+            with["MONRD_LOCALEDEF"] = c.localedef;
+        Result r = run({"--locale", c.locale, "NLMNLMXN", "$1"}, "", with);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err.rfind("monread: locale \"" + c.locale + "\" is not available: ", 0), 0u) << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+}
+
 TEST(Monread, ModulesOptionOverridesTheEnvironment)
 {
     Result r = run({"--modules", MONRD_TEST_MODULE_DIR, "--locale", "de_DE.UTF-8", "NLMNLEUR", "2 €"}, "",
