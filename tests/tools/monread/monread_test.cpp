@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "host/host_block.h"
+#include "support/local_symbols.h"
 
 extern char **environ;
 
@@ -424,6 +425,39 @@ TEST(Monread, ExplainShowsWhyAFieldHeldNoNumber)
         std::vector<std::string> got = lines(r.out);
         for (const std::string &line : c.shown)
             EXPECT_NE(std::find(got.begin(), got.end(), line), got.end()) << line << "\nin:\n" << r.out;
+    }
+}
+
+TEST(Monread, ExplainReportsTheSymbolEveryFormatStrips)
+{
+    // Each of the 80 formats on a field written with the symbol it must strip, in UTF-8 and in a
+    // single-byte encoding: the report names those bytes and the read gives the amount.
+    for (const char *encoding : {"UTF-8", "ISO-8859-15"}) {
+        for (const monrd::test::LocalSymbol &s : monrd::test::kLocalSymbols) {
+            const std::pair<std::string, std::string> formats[] = {
+                {std::string("NLMNL") + s.code, monrd::test::stripped_in(s, encoding)},
+                {std::string("NLMNI") + s.code, s.code}};
+            for (const auto &[name, symbol] : formats) {
+                SCOPED_TRACE(name + " in " + encoding);
+                Result r = run({"--locale", "en_US.UTF-8", "--encoding", encoding, "--explain", name,
+                                symbol + "1234.56"});
+                EXPECT_EQ(r.status, 0) << r.err;
+                std::vector<std::string> got = lines(r.out);
+                std::string hex;
+                for (unsigned char c : symbol) {
+                    char pair[4];
+                    std::snprintf(pair, sizeof pair, hex.empty() ? "%02X" : " %02X", c);
+                    hex += pair;
+                }
+                std::string stripped = "  symbol stripped: ";
+                auto line = std::find_if(got.begin(), got.end(), [&](const std::string &l) {
+                    return l.rfind(stripped, 0) == 0;
+                });
+                ASSERT_NE(line, got.end()) << r.out;
+                EXPECT_EQ(line->substr(line->size() - hex.size() - 2), "(" + hex + ")") << *line;
+                EXPECT_NE(std::find(got.begin(), got.end(), "  result: 1234.56"), got.end()) << r.out;
+            }
+        }
     }
 }
 
