@@ -103,6 +103,14 @@ TEST(ExplainedSymbol, TranscoderCallsAreTheSymbolsCharacters)
     EXPECT_EQ(joined, "руб");
     EXPECT_EQ(rub.symbol, "руб");
 
+    // The transcoder's bytes are not the whole symbol: a plain byte between two characters
+    // («ש"ח») is only seen in what the read strips.
+    monrd::Explanation ils = runtime.explain(runtime.input_format("NLMNLILS"), "ש\"ח12", us);
+    ASSERT_EQ(ils.transcoder_calls.size(), 2u);
+    EXPECT_EQ(ils.transcoder_calls[0].bytes + ils.transcoder_calls[1].bytes, "שח");
+    EXPECT_EQ(ils.symbol, "ש\"ח");
+    EXPECT_EQ(ils.reading.value, 12);
+
     // The code form asks nothing of the transcoder.
     EXPECT_TRUE(runtime.explain(runtime.input_format("NLMNIRUB"), "RUB12", us).transcoder_calls.empty());
 
