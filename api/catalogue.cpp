@@ -28,27 +28,18 @@ std::size_t edit_distance(std::string_view a, std::string_view b)
     return row[b.size()];
 }
 
-const lconv_row *row_of(std::string_view code)
-{
-    for (const lconv_row &row : lconv_monetary)
-        if (code == row.int_curr_symbol)
-            return &row;
-    return nullptr;
-}
-
-// The families this runtime knows: "NLMN", the family letter, the currency code.
-SymbolKind symbol_kind_of(std::string_view name)
-{
-    if (name.size() != 8 || name.substr(0, 4) != "NLMN")
-        return SymbolKind::unknown;
-    if (name[4] == 'L')
-        return SymbolKind::local;
-    if (name[4] == 'I')
-        return SymbolKind::code;
-    return SymbolKind::unknown;
-}
-
 }  // namespace
+
+std::string_view currency_of(std::string_view name) noexcept
+{
+    if (name.size() < 3)
+        return {};
+    std::string_view tail = name.substr(name.size() - 3);
+    for (char c : tail)
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')))
+            return {};
+    return tail;
+}
 
 void Catalogue::add(std::string_view module, std::span<const fmtitem> items,
                     std::span<const input_format_fn> routines)
@@ -63,11 +54,7 @@ void Catalogue::add(std::string_view module, std::span<const fmtitem> items,
         entry.info.default_width = item.default_width;
         entry.info.default_decimals = item.decimals;
         entry.routine = routines[k];
-        entry.symbol = symbol_kind_of(entry.info.name);
-        if (entry.symbol != SymbolKind::unknown) {
-            entry.info.currency = entry.info.name.substr(5);
-            entry.row = row_of(entry.info.currency);
-        }
+        entry.info.currency = std::string(currency_of(entry.info.name));
         if (const CatalogueEntry *known = find(entry.info.name))
             throw Error("input format " + entry.info.name + " is offered by module " +
                         known->info.module + " and by module " + std::string(module));

@@ -1,5 +1,5 @@
-// The catalogue: every input format of the loaded modules, found by name, with what a read of
-// it needs (its routine) and what an explanation of it needs (its currency row and family).
+// The catalogue: every input format of the loaded modules, found by name, with its routine.
+// All it knows of a format is what the module's item record and routine block say.
 #pragma once
 
 #include <span>
@@ -7,24 +7,14 @@
 #include <string_view>
 #include <vector>
 
-#include "modules/currency/lconv_monetary.h"
 #include "contract/family_records.h"
 #include "monrd/monrd.h"
 
 namespace monrd::detail {
 
-// How a family strips its currency symbol.
-enum class SymbolKind {
-    unknown,  // not a family this runtime knows
-    local,    // "NLMNL": the row's currency_symbol, transcoded; the code when that fails
-    code,     // "NLMNI": the row's int_curr_symbol
-};
-
 struct CatalogueEntry {
     FormatInfo info;
     input_format_fn routine = nullptr;
-    const lconv_row *row = nullptr;  // the currency's row, when the table has one
-    SymbolKind symbol = SymbolKind::unknown;
 };
 
 class Catalogue {
@@ -46,6 +36,9 @@ private:
 };
 
 // The parts of an input format name as written, before the catalogue is asked.
+// The currency an input format name stands for: the three letters it ends with, or "".
+std::string_view currency_of(std::string_view name) noexcept;
+
 struct FormatName {
     std::string name;  // upper case
     bool width_given = false;

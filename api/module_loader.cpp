@@ -209,12 +209,15 @@ void ModuleFile::enter(HostBlock &host)
     auto items = static_cast<const item_block *>(pcn->family_entry(FAMILY_ITEMS));
     if (items == nullptr)
         fail("its family entry gave no item block (request 1)");
-    if (items->count != kFamilySize)
-        fail("its item block declares " + std::to_string(items->count) + " input formats, not " +
-             std::to_string(kFamilySize));
+    const int count = items->count;
+    if (count < 1)
+        fail("its item block declares " + std::to_string(count) + " input formats");
+    if (count > kMaxFamilyItems)
+        fail("its item block declares " + std::to_string(count) + " input formats, more than the " +
+             std::to_string(kMaxFamilyItems) + " a module may offer");
     if (items->items == nullptr)
         fail("its item block has no item table");
-    for (int k = 0; k < kFamilySize; ++k) {
+    for (int k = 0; k < count; ++k) {
         std::string fault = item_fault(items->items[k]);
         if (!fault.empty())
             fail("item record " + std::to_string(k) + " (at byte " +
@@ -225,8 +228,8 @@ void ModuleFile::enter(HostBlock &host)
     auto block = static_cast<const routine_block *>(pcn->family_entry(FAMILY_ROUTINES));
     if (block == nullptr)
         fail("its family entry gave no routine block (request 2)");
-    routines_.assign(block->routines, block->routines + kFamilySize);
-    for (int k = 0; k < kFamilySize; ++k)
+    routines_.assign(block->routines, block->routines + count);
+    for (int k = 0; k < count; ++k)
         if (routines_[static_cast<std::size_t>(k)] == nullptr)
             fail("its routine block has no routine for item " + std::to_string(k) + " (" +
                  std::string(items->items[k].name + 1) + ")");

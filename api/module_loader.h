@@ -12,12 +12,9 @@
 
 namespace monrd::detail {
 
-// Input formats in a family: one per currency of the currency list.
-inline constexpr int kFamilySize = 0
-#define CURRENCY(CODE, code) +1
-#include "modules/currency/currency_list.def"
-#undef CURRENCY
-    ;
+// The most input formats a module's item block may declare: far more than any family holds, few
+// enough that a corrupt count is refused before the item table is walked.
+inline constexpr int kMaxFamilyItems = 4096;
 
 class ModuleFile {
 public:

@@ -9,7 +9,7 @@
 #include "monrd/monrd.h"
 #include "api/catalogue.h"
 #include "api/module_loader.h"
-#include "api/symbol_text.h"
+#include "api/symbol_probe.h"
 #include "api/trace.h"
 #include "host/host_block.h"
 
@@ -229,6 +229,7 @@ Explanation Runtime::explain(const InputFormat &format, std::string_view field,
     detail::Trace trace;
     trace.conventions.reserve(16);
     trace.numeric_calls.reserve(4);
+    trace.transcoder_calls.reserve(4);
     double result = 0;
     ifmcall record;
     std::int32_t status;
@@ -251,15 +252,22 @@ Explanation Runtime::explain(const InputFormat &format, std::string_view field,
                 : std::isnan(result) ? Reading{result, Missing::no_number}
                                      : Reading{result, Missing::none};
 
-    detail::SymbolText symbol;
-    bool known = detail::stripped_symbol(*format.entry_, impl_->host, symbol);
-    e.symbol_stripped = known && status != 1;
-    if (known) {
-        e.symbol_kind = format.entry_->symbol == detail::SymbolKind::local ? Explanation::Symbol::local
-                                                                           : Explanation::Symbol::code;
-        e.symbol = std::move(symbol.bytes);
-        e.symbol_source = std::move(symbol.source);
-        e.symbol_fallback = symbol.fallback;
+    e.transcoder_calls = std::move(trace.transcoder_calls);
+
+    // The symbol from what the format does, never from what this runtime thinks it should do.
+    if (status != 1) {
+        std::string transcoded;
+        for (const Explanation::TranscoderCall &call : e.transcoder_calls)
+            if (call.status == 0)
+                transcoded += call.bytes;
+        std::optional<std::string> symbol = detail::learn_symbol(
+            format.entry_->routine, locale.handle(),
+            detail::symbol_candidates(e.field, transcoded, format.entry_->info.currency));
+        if (symbol) {
+            e.symbol_known = true;
+            e.symbol = std::move(*symbol);
+            e.symbol_stripped = e.field.find(e.symbol) != std::string::npos;
+        }
     }
     return e;
 }

@@ -341,11 +341,14 @@ TEST_F(Api, ExplanationShowsConventionsSymbolAndNumericReader)
         EXPECT_EQ(e.conventions[i].text, asked[i].text);
     }
 
-    EXPECT_EQ(e.symbol_kind, monrd::Explanation::Symbol::local);
+    // The one character of the euro's symbol, asked of the host's encoding.
+    ASSERT_EQ(e.transcoder_calls.size(), 1u);
+    EXPECT_EQ(e.transcoder_calls[0].code_point, 0x20AC);
+    EXPECT_EQ(e.transcoder_calls[0].status, 0);
+    EXPECT_EQ(e.transcoder_calls[0].bytes, "\xE2\x82\xAC");
+    EXPECT_TRUE(e.symbol_known);
     EXPECT_TRUE(e.symbol_stripped);
     EXPECT_EQ(e.symbol, "\xE2\x82\xAC");
-    EXPECT_EQ(e.symbol_source, "<U20AC>");
-    EXPECT_FALSE(e.symbol_fallback);
 
     ASSERT_EQ(e.numeric_calls.size(), 1u);
     EXPECT_EQ(e.numeric_calls[0].text, "1234.56");
@@ -364,14 +367,37 @@ TEST_F(Api, ExplanationOfTheOtherPaths)
 {
     // The international form strips the code.
     monrd::Explanation code = runtime.explain(runtime.input_format("NLMNIUSD"), "USD 12", us);
-    EXPECT_EQ(code.symbol_kind, monrd::Explanation::Symbol::code);
+    EXPECT_TRUE(code.transcoder_calls.empty());
     EXPECT_EQ(code.symbol, "USD");
+    EXPECT_TRUE(code.symbol_stripped);
+
+    // A symbol that is not in the field is still found when it is the code...
+    monrd::Explanation absent = runtime.explain(runtime.input_format("NLMNIEUR"), "12 €", de);
+    EXPECT_TRUE(absent.symbol_known);
+    EXPECT_EQ(absent.symbol, "EUR");
+    EXPECT_FALSE(absent.symbol_stripped);
+    // ...or made of the transcoder's bytes alone; a plain ASCII one is not.
+    monrd::Explanation euro = runtime.explain(runtime.input_format("NLMNLEUR"), "12", de);
+    EXPECT_EQ(euro.symbol, "\xE2\x82\xAC");
+    EXPECT_FALSE(euro.symbol_stripped);
+    monrd::Explanation dollar = runtime.explain(runtime.input_format("NLMNLUSD"), "USD 12", us);
+    EXPECT_FALSE(dollar.symbol_known);
+    EXPECT_FALSE(dollar.symbol_stripped);
+    // "$" alone is dropped by the comma-style reader, not stripped as the symbol "US$".
+    monrd::Explanation bare = runtime.explain(runtime.input_format("NLMNLUSD"), "$12.50", us);
+    EXPECT_FALSE(bare.symbol_known);
+    EXPECT_EQ(bare.reading.value, 12.5);
+    monrd::Explanation written = runtime.explain(runtime.input_format("NLMNLUSD"), "US$12.50", us);
+    EXPECT_EQ(written.symbol, "US$");
+    EXPECT_TRUE(written.symbol_stripped);
 
     // An empty field: the conventions are asked for, nothing else happens.
     auto eur = runtime.input_format("NLMNLEUR");
     monrd::Explanation empty = runtime.explain(eur, "", de);
     EXPECT_EQ(empty.conventions.size(), 6u);
     EXPECT_FALSE(empty.symbol_stripped);
+    EXPECT_FALSE(empty.symbol_known);
+    EXPECT_TRUE(empty.transcoder_calls.empty());  // no symbol step for an empty field
     EXPECT_TRUE(empty.numeric_calls.empty());
     EXPECT_EQ(empty.status, 1);
     EXPECT_EQ(empty.reading.missing, Missing::empty);
@@ -401,9 +427,13 @@ TEST_F(Api, ExplanationShowsTheCodeStandingInForASymbolTheEncodingLacks)
     runtime.set_encoding("ISO-8859-1");  // has no euro sign
     monrd::Explanation e = runtime.explain(eur, "1.234,56 EUR", de);
     runtime.set_encoding("UTF-8");
-    EXPECT_TRUE(e.symbol_fallback);
+    // The transcoder had no bytes for the euro sign; the format stripped the code instead.
+    ASSERT_EQ(e.transcoder_calls.size(), 1u);
+    EXPECT_EQ(e.transcoder_calls[0].code_point, 0x20AC);
+    EXPECT_NE(e.transcoder_calls[0].status, 0);
+    EXPECT_TRUE(e.transcoder_calls[0].bytes.empty());
     EXPECT_EQ(e.symbol, "EUR");
-    EXPECT_EQ(e.symbol_source, "<U20AC>");
+    EXPECT_TRUE(e.symbol_stripped);
     EXPECT_EQ(e.reading.value, 1234.56);  // the module fell back to the code as well
 }
 

@@ -59,7 +59,13 @@ alignas(8) unsigned char the_routine_block[8 + sizeof routine_list];
 #endif
         the_item_block.count = kCount;
 #ifdef FIXTURE_FAULT_count39
-        the_item_block.count = kCount - 1;
+        the_item_block.count = kCount - 1;  // a family of 39: nothing requires 40
+#endif
+#ifdef FIXTURE_FAULT_nocount
+        the_item_block.count = 0;
+#endif
+#ifdef FIXTURE_FAULT_hugecount
+        the_item_block.count = 1 << 20;  // a corrupt count: far past the item table
 #endif
 #ifdef FIXTURE_FAULT_baditem
         std::memcpy(items[3].name, "NLMNXBRL", 9);  // no "@": not an item record

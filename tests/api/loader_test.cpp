@@ -86,7 +86,8 @@ INSTANTIATE_TEST_SUITE_P(Faults, LoaderPhase, testing::Values(
     Phase{"wrongname", "its pcn records name the module \"someother\", not \"fx_wrongname\""},
     Phase{"nofamily", "its pcn record has no family entry routine"},
     Phase{"noitems", "its family entry gave no item block (request 1)"},
-    Phase{"count39", "its item block declares 39 input formats, not 40"},
+    Phase{"nocount", "its item block declares 0 input formats"},
+    Phase{"hugecount", "its item block declares 1048576 input formats, more than the 4096 a module may offer"},
     Phase{"baditem", "item record 3 (at byte 162 of the item table) is not a 54-byte input format record: its name \"NLMNXBRL\" does not begin with \"@\""},
     Phase{"widths", "item record 5 (at byte 270 of the item table) is not a 54-byte input format record: its widths (minimum 20, default 12, maximum 32)"},
     Phase{"noroutines", "its family entry gave no routine block (request 2)"},
@@ -140,6 +141,20 @@ TEST(Loader, ModuleThatPassesEveryCheckIsReadThroughItsOwnRoutines)
         auto format = runtime.input_format(std::string("NLMNX") + code);
         EXPECT_EQ(runtime.read(format, "1", locale).value, code_value(code)) << code;
     }
+}
+
+TEST(Loader, FamilyOfAnySizeIsTakenFromItsItemRecords)
+{
+    // 39 items, the last currency's left out: the catalogue holds what the records declare,
+    // and the currency of each format is the code its name ends with.
+    monrd::Runtime runtime(only(fixture("count39")));
+    ASSERT_EQ(runtime.formats().size(), 39u);
+    EXPECT_EQ(runtime.formats().front().name, "NLMNXAED");
+    EXPECT_EQ(runtime.formats().front().currency, "AED");
+    EXPECT_EQ(runtime.formats().back().name, "NLMNXUSD");
+    EXPECT_THROW(runtime.input_format("NLMNXZAR"), monrd::UnknownInputFormat);
+    EXPECT_EQ(runtime.read(runtime.input_format("NLMNXUSD"), "1", runtime.locale("C")).value,
+              code_value("USD"));
 }
 
 TEST(Loader, NameOfferedByTwoModulesIsRefused)

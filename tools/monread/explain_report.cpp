@@ -1,5 +1,5 @@
 // What a read asked of the host and what it got, in the order it happened: the locale's
-// conventions, the symbol stripped, each call of the numeric reader, the result.
+// conventions, the transcoder's answers, the symbol stripped, each call of the numeric reader, the result.
 #include "explain_report.h"
 
 #include <cmath>
@@ -29,27 +29,30 @@ std::string shown(std::string_view bytes)
     return text;
 }
 
-std::string symbol_line(const monrd::Explanation &e, const monrd::InputFormat &format,
-                        const std::string &encoding)
+std::string transcoder_lines(const monrd::Explanation &e)
 {
-    const std::string &currency = format.info().currency;
-    if (e.symbol_kind == monrd::Explanation::Symbol::unknown)
-        return "  symbol: not known for input format " + format.info().name + "\n";
-    if (!e.symbol_stripped)
-        return "  symbol: none stripped (an empty field is not read)\n";
+    std::string lines;
+    for (const auto &call : e.transcoder_calls) {
+        char code[16];
+        std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(call.code_point));
+        lines += std::string("  transcoder asked for ") + code + ": ";
+        lines += call.status == 0 ? "gave " + shown(call.bytes)
+                                  : "no bytes (status " + std::to_string(call.status) + ")";
+        lines += "\n";
+    }
+    return lines;
+}
 
-    std::string line = "  symbol stripped: " + quoted(e.symbol) + " (" +
-                       (e.symbol.empty() ? "no bytes" : hex_bytes(e.symbol)) + "), ";
-    if (e.symbol_fallback)
-        line += "the code of " + currency + ": the local symbol " + e.symbol_source +
-                " has no bytes in " + encoding;
-    else if (e.symbol_kind == monrd::Explanation::Symbol::code)
-        line += "the international code of " + currency;
-    else if (e.symbol_source.find("<U") != std::string::npos)
-        line += "the local symbol " + e.symbol_source + " of " + currency + " in " + encoding;
-    else
-        line += "the local symbol of " + currency;
-    return line + "\n";
+std::string symbol_line(const monrd::Explanation &e)
+{
+    if (e.status == 1)
+        return "  symbol: none stripped (an empty field is not read)\n";
+    if (!e.symbol_known)
+        return "  symbol: none found in the field\n";
+    std::string bytes = quoted(e.symbol) + " (" + hex_bytes(e.symbol) + ")";
+    if (e.symbol_stripped)
+        return "  symbol stripped: " + bytes + "\n";
+    return "  symbol: " + bytes + ", not in the field\n";
 }
 
 }  // namespace
@@ -115,7 +118,8 @@ std::string explain_report(const ExplainContext &context, const monrd::Explanati
         r += "\n";
     }
 
-    r += symbol_line(e, context.format, context.encoding);
+    r += transcoder_lines(e);
+    r += symbol_line(e);
 
     if (e.numeric_calls.empty()) {
         r += e.status == 1 ? "  numeric reader: not called (empty field)\n"

@@ -26,8 +26,9 @@ Options:
   --modules DIR    load the modules from DIR (default: MONRD_MODULE_PATH, else the
                    build's module directory)
   --list           list the input formats with their default width and decimals
-  --explain        show, for each field, what the read asked of the locale, the symbol
-                   it stripped, what the numeric reader was given, and the result
+  --explain        show, for each field, what the read asked of the locale and of the
+                   transcoder, the symbol it stripped, what the numeric reader was
+                   given, and the result
   --help           show this help and exit
   --version        show the version and exit
 

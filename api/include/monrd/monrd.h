@@ -69,7 +69,7 @@ struct Reading {
 // One input format as its module's item record declares it.
 struct FormatInfo {
     std::string name;      // "NLMNLEUR"
-    std::string currency;  // "EUR"
+    std::string currency;  // "EUR": the three letters the name ends with, else ""
     std::string module;    // "monrdloc"
     int min_width = 0;
     int max_width = 0;
@@ -150,14 +150,22 @@ struct Explanation {
     std::int32_t d = 0;
     std::vector<Convention> conventions;  // in the order asked for
 
-    // Which symbol the input format's family strips: its currency's local symbol or its
-    // three-letter code; unknown for a family this runtime does not know.
-    enum class Symbol : std::uint8_t { unknown, local, code };
-    Symbol symbol_kind = Symbol::unknown;
-    bool symbol_stripped = false; // false for an empty field: no symbol step
-    std::string symbol;           // the bytes removed from the field, in the host's encoding
-    std::string symbol_source;    // as the currency table writes it: "<U20AC>", "US$", "EUR"
-    bool symbol_fallback = false; // the local symbol could not be transcoded: the code stands in
+    struct TranscoderCall {
+        std::uint16_t code_point;  // 0x20AC, ...
+        std::int32_t status;       // 0: transcoded
+        std::string bytes;         // what it wrote in the host's encoding, when it did
+    };
+    // Each call of the host's transcoder, in order: the characters of the local symbol the read
+    // asked the host's encoding for. None for an empty field or a symbol of plain ASCII.
+    std::vector<TranscoderCall> transcoder_calls;
+
+    // The symbol the input format strips, as it shows in probe reads of the same input format:
+    // a field holding it between two digits reads as the digits alone. Probe reads try the
+    // currency code, the transcoder's bytes and every run of bytes of the field, so a symbol of
+    // plain ASCII that is not in the field stays unknown.
+    bool symbol_known = false;
+    std::string symbol;            // its bytes in the host's encoding, when known
+    bool symbol_stripped = false;  // the read removed it from this field (never for an empty one)
 
     Mode mode = Mode::strict;
     std::string prepared;       // the text the module read, after preparing (lenient, automatic)

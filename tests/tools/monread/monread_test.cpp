@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "host/host_block.h"
+#include "support/local_symbols.h"
 
 extern char **environ;
 
@@ -368,7 +369,8 @@ TEST(Monread, ExplainShowsEachStepOfARead)
         "    161 negative_sign      \"-\"\n"
         "    168 p_sign_posn        \"1\"\n"
         "    169 n_sign_posn        \"1\"\n"
-        "  symbol stripped: \"€\" (E2 82 AC), the local symbol <U20AC> of EUR in UTF-8\n"
+        "  transcoder asked for U+20AC: gave \"€\" (E2 82 AC)\n"
+        "  symbol stripped: \"€\" (E2 82 AC)\n"
         "  numeric reader given \"1234.56\" (w 7, d 2): status 0, stored 1234.56\n"
         "  result: 1234.56\n"
         "\n"
@@ -396,7 +398,7 @@ TEST(Monread, ExplainShowsWhyAFieldHeldNoNumber)
     const Case cases[] = {
         // the code form on a field written with the sign: the sign's bytes reach the reader
         {{"--locale", "de_DE.UTF-8", "--explain", "NLMNIEUR", "12 €"},
-         {"  symbol stripped: \"EUR\" (45 55 52), the international code of EUR",
+         {"  symbol: \"EUR\" (45 55 52), not in the field",
           "  numeric reader given \"12€\" (31 32 E2 82 AC) (w 5, d 0): status 2",
           "  result: missing (no number in the field)"}},
         // nothing but the symbol: nothing left for the numeric reader
@@ -405,9 +407,14 @@ TEST(Monread, ExplainShowsWhyAFieldHeldNoNumber)
           "  result: missing (no number in the field)"}},
         // an encoding without the sign: the code stands in for it
         {{"--locale", "de_DE.UTF-8", "--encoding", "ISO-8859-1", "--explain", "NLMNLEUR", "12,50 EUR"},
-         {"  symbol stripped: \"EUR\" (45 55 52), the code of EUR: the local symbol <U20AC> has no "
-          "bytes in ISO-8859-1",
+         {"  transcoder asked for U+20AC: no bytes (status 1)",
+          "  symbol stripped: \"EUR\" (45 55 52)",
           "  result: 12.5"}},
+        // a symbol of plain ASCII is known only when the field holds it
+        {{"--locale", "en_US.UTF-8", "--explain", "NLMNLUSD", "USD 12"},
+         {"  symbol: none found in the field", "  result: missing (no number in the field)"}},
+        {{"--locale", "en_US.UTF-8", "--explain", "NLMNLUSD", "US$12"},
+         {"  symbol stripped: \"US$\" (55 53 24)", "  result: 12"}},
         // a cut field shows the bytes that were read
         {{"--locale", "C", "--explain", "NLMNLUSD3.", "12345"},
          {"field 1: \"123\", the first 3 of 5 bytes (the field is cut)"}},
@@ -418,6 +425,39 @@ TEST(Monread, ExplainShowsWhyAFieldHeldNoNumber)
         std::vector<std::string> got = lines(r.out);
         for (const std::string &line : c.shown)
             EXPECT_NE(std::find(got.begin(), got.end(), line), got.end()) << line << "\nin:\n" << r.out;
+    }
+}
+
+TEST(Monread, ExplainReportsTheSymbolEveryFormatStrips)
+{
+    // Each of the 80 formats on a field written with the symbol it must strip, in UTF-8 and in a
+    // single-byte encoding: the report names those bytes and the read gives the amount.
+    for (const char *encoding : {"UTF-8", "ISO-8859-15"}) {
+        for (const monrd::test::LocalSymbol &s : monrd::test::kLocalSymbols) {
+            const std::pair<std::string, std::string> formats[] = {
+                {std::string("NLMNL") + s.code, monrd::test::stripped_in(s, encoding)},
+                {std::string("NLMNI") + s.code, s.code}};
+            for (const auto &[name, symbol] : formats) {
+                SCOPED_TRACE(name + " in " + encoding);
+                Result r = run({"--locale", "en_US.UTF-8", "--encoding", encoding, "--explain", name,
+                                symbol + "1234.56"});
+                EXPECT_EQ(r.status, 0) << r.err;
+                std::vector<std::string> got = lines(r.out);
+                std::string hex;
+                for (unsigned char c : symbol) {
+                    char pair[4];
+                    std::snprintf(pair, sizeof pair, hex.empty() ? "%02X" : " %02X", c);
+                    hex += pair;
+                }
+                std::string stripped = "  symbol stripped: ";
+                auto line = std::find_if(got.begin(), got.end(), [&](const std::string &l) {
+                    return l.rfind(stripped, 0) == 0;
+                });
+                ASSERT_NE(line, got.end()) << r.out;
+                EXPECT_EQ(line->substr(line->size() - hex.size() - 2), "(" + hex + ")") << *line;
+                EXPECT_NE(std::find(got.begin(), got.end(), "  result: 1234.56"), got.end()) << r.out;
+            }
+        }
     }
 }
 
