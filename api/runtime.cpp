@@ -72,8 +72,11 @@ std::string InputFormat::name() const
     std::string name = entry_->info.name;
     if (has_width())
         name += std::to_string(width_) + ".";
-    if (decimals_given_)
-        name += (has_width() ? "" : ".") + std::to_string(decimals_);
+    if (decimals_given_) {
+        if (!has_width())
+            name += '.';
+        name += std::to_string(decimals_);
+    }
     return name;
 }
 
