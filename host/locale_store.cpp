@@ -191,8 +191,8 @@ locale_t load(const std::string &name, const std::string &dir)
         return built;
     throw HostError("locale \"" + name + "\" is not available: not a locale of this system, " +
                     "and not found in " + (dir.empty() ? "any locale folder" : dir) + " (" +
-                    std::strerror(error) + "); build the target monrd_locales or set " +
-                    "MONRD_LOCALE_PATH");
+                    std::strerror(error) + "); set MONRD_LOCALE_PATH to a folder that " +
+                    "holds it");
 }
 
 // A ":"-separated list of folders as LOCPATH takes it: empty entries dropped, each made
