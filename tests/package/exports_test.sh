@@ -23,6 +23,12 @@ while IFS= read -r symbol; do
         *) bad="$bad
   $symbol (outside namespace monrd)"; continue ;;
     esac
+    # A template function is written with its return type first: "monrd::Reading* std::...".
+    head=${name%%[(<]*}
+    case $head in
+        *" "*) bad="$bad
+  $symbol (a copy of a template of another namespace)"; continue ;;
+    esac
     # monrd::Runtime::read(...) -> Runtime; monrd::default_module_path[abi:cxx11]() -> default_module_path
     top=$(printf '%s\n' "${name#monrd::}" | sed 's/[^A-Za-z0-9_].*//')
     grep -Eq "(class|struct) $top\b|\b$top\(" "$header" || bad="$bad

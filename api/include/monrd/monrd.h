@@ -20,6 +20,10 @@
 #include <string_view>
 #include <vector>
 
+namespace monrd::detail {
+struct CatalogueEntry;  // the library's own, outside what it exports
+}
+
 // The library is built with hidden visibility; what this header declares is what it exports.
 #pragma GCC visibility push(default)
 
@@ -79,10 +83,6 @@ struct FormatInfo {
     int default_width = 0;
     int default_decimals = 0;
 };
-
-namespace detail {
-struct CatalogueEntry;
-}
 
 // An input format with its width and decimals, as parsed by Runtime::input_format.
 class InputFormat {
