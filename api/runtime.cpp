@@ -12,10 +12,7 @@
 #include "api/symbol_probe.h"
 #include "api/trace.h"
 #include "host/host_block.h"
-
-#ifndef MONRD_MODULE_DIR
-#error "MONRD_MODULE_DIR: the build's module directory must be compiled in"
-#endif
+#include "host/package_dirs.h"
 
 namespace monrd {
 namespace {
@@ -45,6 +42,7 @@ struct Runtime::Impl {
     explicit Impl(const std::string &encoding) : host(encoding) {}
 
     HostBlock host;  // outlives the modules, which keep pointers into it
+    std::string locale_path;  // Options::locale_path
     std::vector<std::unique_ptr<detail::ModuleFile>> modules;
     detail::Catalogue catalogue;
     std::once_flag tracing;
@@ -74,8 +72,11 @@ std::string InputFormat::name() const
     std::string name = entry_->info.name;
     if (has_width())
         name += std::to_string(width_) + ".";
-    if (decimals_given_)
-        name += (has_width() ? "" : ".") + std::to_string(decimals_);
+    if (decimals_given_) {
+        if (!has_width())
+            name += '.';
+        name += std::to_string(decimals_);
+    }
     return name;
 }
 
@@ -91,7 +92,7 @@ std::string default_module_path()
     const char *configured = std::getenv("MONRD_MODULE_PATH");
     if (configured != nullptr && *configured != '\0')
         return configured;
-    return MONRD_MODULE_DIR;
+    return package_module_dir();
 }
 
 std::string monetary_locale_from_environment()
@@ -109,13 +110,14 @@ Runtime::Runtime() : Runtime(Options{}) {}
 Runtime::Runtime(const Options &options)
 {
     impl_ = host_call([&] { return std::make_unique<Impl>(options.encoding); });
+    impl_->locale_path = options.locale_path;
 
     std::string module_path = options.module_path;
     std::string where_from = "as given";
     if (module_path.empty()) {
         const char *configured = std::getenv("MONRD_MODULE_PATH");
         where_from = configured != nullptr && *configured != '\0' ? "from MONRD_MODULE_PATH"
-                                                                   : "from the build";
+                                                                   : "of the package";
         module_path = default_module_path();
     }
 
@@ -176,7 +178,7 @@ InputFormat Runtime::input_format(std::string_view name) const
 Locale Runtime::locale(std::string_view name) const
 {
     return host_call([&] {
-        std::uint64_t handle = open_locale(name);
+        std::uint64_t handle = open_locale(name, impl_->locale_path);
         return Locale(handle, locale_name(handle), locale_codeset(handle));
     });
 }

@@ -18,7 +18,9 @@
 #include "alloc_counter.h"
 #include "corpus.h"
 #include "direct_reader.h"
+#ifdef MONRD_BENCH_ICU
 #include "icu_reader.h"
+#endif
 #include "money_get_reader.h"
 #include "host/host_block.h"
 #include "skip_on_error.h"
@@ -90,6 +92,7 @@ void ours(benchmark::State &state, std::size_t locale_index, bool local)
     });
 }
 
+#ifdef MONRD_BENCH_ICU
 void icu(benchmark::State &state, std::size_t locale_index)
 {
     skip_on_error(state, [&] {
@@ -99,6 +102,7 @@ void icu(benchmark::State &state, std::size_t locale_index)
                   [](const Amount &a) { return a.local_value; });
     });
 }
+#endif
 
 const std::locale &cxx_locale(const LocaleCorpus &corpus)
 {
@@ -148,7 +152,9 @@ void register_read_benchmarks()
         std::string label = locale_label(corpus_locales()[i].name);
         benchmark::RegisterBenchmark(name_of(kOursLocal, label).c_str(), ours, i, true);
         benchmark::RegisterBenchmark(name_of(kOursIntl, label).c_str(), ours, i, false);
+#ifdef MONRD_BENCH_ICU
         benchmark::RegisterBenchmark(name_of(kIcu, label).c_str(), icu, i);
+#endif
         benchmark::RegisterBenchmark(name_of(kMoneyGetLocal, label).c_str(), money_get, i, false);
         benchmark::RegisterBenchmark(name_of(kMoneyGetIntl, label).c_str(), money_get, i, true);
         benchmark::RegisterBenchmark(name_of(kFloor, label).c_str(), floor_reads, i);

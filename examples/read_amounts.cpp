@@ -5,7 +5,7 @@
 #include "monrd/monrd.h"
 
 int main() try {
-    monrd::Runtime runtime;  // loads monrdloc and monrdint from the build's module directory
+    monrd::Runtime runtime;  // loads monrdloc and monrdint from the package's module directory
     monrd::InputFormat euros = runtime.input_format("NLMNLEUR");
     monrd::Locale german = runtime.locale("de_DE.UTF-8");
     for (std::string_view field : {"1.234,56 €", "-0,99 €", "", "n/a"}) {

@@ -74,15 +74,19 @@ private:
 
 // Locales, opened once per process and kept: a handle stays valid, and the item records it hands
 // out stay unchanged, for the life of the process. Names are glibc locale names ("de_DE.UTF-8");
-// a locale not installed on the machine is looked for in the build's locale directory (or
-// MONRD_LOCALE_PATH), and else compiled once into the user's cache (locale_compiler.h).
-// Opening is a set-up call: a locale found in the locale directory is loaded with LOCPATH set
-// for that one load, so do not open a new one while other threads load locales or read the
-// environment. Handles and records are read lock-free from any thread.
-std::uint64_t open_locale(std::string_view name);  // throws HostError naming the locale
+// a locale not installed on the machine is looked for in the folders of search_path
+// (":"-separated), or when it is empty in locale_directory(), and else compiled once into the
+// user's cache (locale_compiler.h). A name is opened once: a later
+// open of the same name gets the same handle, whatever folders it names.
+// Opening is a set-up call: a locale found in a locale folder is loaded with LOCPATH set for
+// that one load, so do not open a new one while other threads load locales or read the
+// environment. Handles and records are read lock-free from any thread. Throws HostError naming
+// the locale.
+std::uint64_t open_locale(std::string_view name, std::string_view search_path = {});
 std::string locale_name(std::uint64_t handle);
 std::string locale_codeset(std::uint64_t handle);   // e.g. "UTF-8"
-// Where open_locale looks for a locale the system lacks: MONRD_LOCALE_PATH, else the build's.
+// Where open_locale looks by default for a locale the system lacks, ":"-separated and made
+// absolute: MONRD_LOCALE_PATH, else the package's locale folder.
 std::string locale_directory();
 
 // The host's standard numeric reader on the first w bytes of a field, as wzifmn runs it.

@@ -21,10 +21,7 @@
 #include "host/host_block.h"
 #include "host/host_services.h"
 #include "host/locale_compiler.h"
-
-#ifndef MONRD_LOCALE_DIR
-#error "MONRD_LOCALE_DIR: the build's locale directory must be compiled in"
-#endif
+#include "host/package_dirs.h"
 
 namespace monrd {
 namespace {
@@ -112,7 +109,7 @@ const LocaleEntry *find_entry(std::uint64_t handle) noexcept
 
 class LocaleStore {
 public:
-    std::uint64_t open(std::string_view name);
+    std::uint64_t open(std::string_view name, std::string_view search_path);
 
 private:
     std::mutex mutex_;  // opening only
@@ -188,24 +185,21 @@ locale_t load_from(const std::string &dir, const std::string &name, int &error)
     return locale;
 }
 
-// The system's locale of that name, else the one in the locale directory, else the one in the
-// user's cache, compiled there first if need be.
-locale_t load(const std::string &name)
+// The system's locale of that name, else the one in the locale folders (a search list), else the
+// one in the user's cache, compiled there first if need be.
+locale_t load(const std::string &name, const std::string &dir)
 {
     if (locale_t system = newlocale(LC_ALL_MASK, name.c_str(), locale_t{}))
         return system;
-    std::string dir = locale_directory();
-    if (dir.find(':') != std::string::npos)
-        throw HostError("locale \"" + name + "\" is not a locale of this system, and the locale " +
-                        "directory " + dir + " cannot be searched: its name holds a \":\"");
-    int error;
-    if (locale_t built = load_from(dir, name, error))
-        return built;
+    int error = ENOENT;
+    if (!dir.empty())
+        if (locale_t built = load_from(dir, name, error))
+            return built;
     std::string missing = "locale \"" + name + "\" is not available: not a locale of this system, " +
-                          "and not found in " + dir;
+                          "and not found in " + (dir.empty() ? "any locale folder" : dir);
     if (!locale_compiling_enabled())
         throw HostError(missing + " (" + std::strerror(error) +
-                        "); build the target monrd_locales or set MONRD_LOCALE_PATH");
+                        "); set MONRD_LOCALE_PATH to a folder that holds it");
     // The cache is searched only once it holds the locale: glibc remembers, for each LOCPATH, a
     // name it did not find there, and would not look again after the compile.
     std::string cache;
@@ -220,7 +214,29 @@ locale_t load(const std::string &name)
                     std::strerror(error) + ")");
 }
 
-std::uint64_t LocaleStore::open(std::string_view name)
+// A ":"-separated list of folders as LOCPATH takes it: empty entries dropped, each made
+// absolute (glibc takes a locale name for a path only when it is an absolute one).
+std::string search_list(std::string_view path)
+{
+    std::string list;
+    while (!path.empty()) {
+        std::size_t colon = path.find(':');
+        std::string dir(path.substr(0, colon));
+        path = colon == std::string_view::npos ? std::string_view{} : path.substr(colon + 1);
+        if (dir.empty())
+            continue;
+        std::error_code error;
+        std::filesystem::path absolute = std::filesystem::absolute(dir, error);
+        if (!error)
+            dir = absolute.lexically_normal().string();
+        while (dir.size() > 1 && dir.back() == '/')
+            dir.pop_back();
+        list += (list.empty() ? "" : ":") + dir;
+    }
+    return list;
+}
+
+std::uint64_t LocaleStore::open(std::string_view name, std::string_view search_path)
 {
     check_name(name);
     std::lock_guard lock(mutex_);
@@ -233,7 +249,8 @@ std::uint64_t LocaleStore::open(std::string_view name)
 
     auto entry = std::make_unique<LocaleEntry>();
     entry->name = std::string(name);
-    entry->locale = load(entry->name);
+    entry->locale = load(entry->name, search_path.empty() ? locale_directory()
+                                                          : search_list(search_path));
     try {
         entry->codeset = nl_langinfo_l(CODESET, entry->locale);
         resolve_items(*entry);
@@ -255,7 +272,10 @@ const LocaleEntry &entry_of(std::uint64_t handle)
 
 }  // namespace
 
-std::uint64_t open_locale(std::string_view name) { return store().open(name); }
+std::uint64_t open_locale(std::string_view name, std::string_view search_path)
+{
+    return store().open(name, search_path);
+}
 
 std::string locale_name(std::uint64_t handle) { return entry_of(handle).name; }
 
@@ -264,15 +284,8 @@ std::string locale_codeset(std::uint64_t handle) { return entry_of(handle).codes
 std::string locale_directory()
 {
     const char *configured = std::getenv("MONRD_LOCALE_PATH");
-    std::string dir = configured != nullptr && *configured != '\0' ? configured : MONRD_LOCALE_DIR;
-    // glibc takes a locale name for a path only when it is an absolute one.
-    std::error_code error;
-    std::filesystem::path absolute = std::filesystem::absolute(dir, error);
-    if (!error)
-        dir = absolute.lexically_normal().string();
-    while (dir.size() > 1 && dir.back() == '/')
-        dir.pop_back();
-    return dir;
+    return search_list(configured != nullptr && *configured != '\0' ? configured
+                                                                      : package_locale_dir());
 }
 
 }  // namespace monrd
@@ -288,7 +301,8 @@ std::string locale_directory()
 #endif
 #endif
 #ifdef MONRD_LSAN_HOOK
-extern "C" const char *__lsan_default_suppressions()
+// Visible from the API library too, where the sanitizer runtime must find it.
+extern "C" __attribute__((visibility("default"))) const char *__lsan_default_suppressions()
 {
     return "leak:argz_add_sep\nleak:argz_create_sep\n";
 }

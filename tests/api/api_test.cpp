@@ -1,10 +1,12 @@
 // The API over the real modules: the catalogue their item records make, input format names as
 // users write them, reads and the two kinds of missing value, batches, threads, explanations.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <bit>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <thread>
@@ -458,6 +460,43 @@ TEST(ApiRuntime, InputFormatsAndLocalesMoveWithTheRuntime)
     monrd::Runtime second = std::move(first);
     EXPECT_EQ(second.read(eur, "1,5 €", de).value, 1.5);
     EXPECT_EQ(second.formats().size(), 2 * kCodes.size());
+}
+
+// Options::locale_path names the folders a locale the system lacks is looked for in, ahead of
+// MONRD_LOCALE_PATH. Each case opens a name no other test opens: a name is opened once a process.
+TEST(ApiRuntime, LocalePathChoosesTheLocaleFolders)
+{
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("monrd_api_locales-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    for (const char *name : {"xx_OPT1.UTF-8", "xx_OPT2.UTF-8"})
+        fs::create_directory_symlink(fs::path(MONRD_TEST_LOCALE_DIR) / "fr_FR.UTF-8", dir / name);
+    ASSERT_EQ(::setenv("MONRD_LOCALE_PATH", "/nonexistent/monrd", 1), 0);
+
+    {
+        monrd::Options options;
+        options.locale_path = "/nonexistent/monrd:" + dir.string();  // searched in order
+        monrd::Runtime runtime(options);
+        monrd::Locale fr = runtime.locale("xx_OPT1.UTF-8");
+        EXPECT_EQ(runtime.read(runtime.input_format("NLMNLEUR"), "1\u202F234,56 €", fr).value, 1234.56);
+    }
+    {
+        monrd::Runtime runtime;  // MONRD_LOCALE_PATH names no such folder
+        try {
+            runtime.locale("xx_OPT2.UTF-8");
+            ADD_FAILURE() << "opened a locale outside the folders searched";
+        } catch (const monrd::Error &e) {
+            EXPECT_NE(std::string(e.what()).find("/nonexistent/monrd"), std::string::npos) << e.what();
+        }
+    }
+    ::unsetenv("MONRD_LOCALE_PATH");
+    {
+        monrd::Options options;
+        options.locale_path = dir.string();
+        monrd::Runtime runtime(options);
+        EXPECT_NO_THROW(runtime.locale("xx_OPT2.UTF-8"));
+    }
+    fs::remove_all(dir);
 }
 
 // ---------------------------------------------------------------------------------------------

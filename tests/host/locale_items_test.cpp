@@ -307,7 +307,7 @@ TEST(runtime_locale_store, ThreadsOpeningOneNameGetOneHandle)
 }
 
 // MONRD_LOCALE_PATH points the search elsewhere: a directory whose own name holds "_" and ".",
-// with a locale under a name that no other test opens (the store is process-wide).
+// with a locale under a name that no other test opens (the store is process-wide), or a list.
 TEST(runtime_locale_directory, TheEnvironmentChoosesIt)
 {
     namespace fs = std::filesystem;
@@ -332,13 +332,14 @@ TEST(runtime_locale_directory, TheEnvironmentChoosesIt)
     } catch (const HostError &e) {
         EXPECT_NE(std::string(e.what()).find(dir.string()), std::string::npos) << e.what();
     }
-    // a directory LOCPATH cannot carry
-    ASSERT_EQ(setenv("MONRD_LOCALE_PATH", "/tmp/a:b", 1), 0);
-    try {
-        monrd::open_locale("xx_ENV3.UTF-8");
-        ADD_FAILURE() << "opened a locale that is nowhere";
-    } catch (const HostError &e) {
-        EXPECT_NE(std::string(e.what()).find("/tmp/a:b"), std::string::npos) << e.what();
+    // a list of folders, searched in order; empty entries and trailing "/" are dropped
+    std::string list = "/nonexistent/monrd::" + dir.string() + "/";
+    ASSERT_EQ(setenv("MONRD_LOCALE_PATH", list.c_str(), 1), 0);
+    EXPECT_EQ(monrd::locale_directory(), "/nonexistent/monrd:" + dir.string());
+    fs::create_directory_symlink(fs::path(MONRD_TEST_LOCALE_DIR) / "de_CH.UTF-8", dir / "xx_ENV4.UTF-8");
+    EXPECT_NO_THROW(handle = monrd::open_locale("xx_ENV4.UTF-8"));
+    if (handle != 0) {
+        EXPECT_EQ(record_text(query(host, handle, 158)), "\xE2\x80\x99");
     }
     unsetenv("MONRD_LOCALE_PATH");
     fs::remove_all(dir);

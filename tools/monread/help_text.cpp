@@ -24,7 +24,7 @@ Options:
   --encoding NAME  encoding of the fields (default: the locale's codeset)
   --input FILE     read the lines of FILE ("-": standard input)
   --modules DIR    load the modules from DIR (default: MONRD_MODULE_PATH, else the
-                   build's module directory)
+                   package's module directory)
   --list           list the input formats with their default width and decimals
   --explain        show, for each field, what the read asked of the locale and of the
                    transcoder, the symbol it stripped, what the numeric reader was

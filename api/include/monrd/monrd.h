@@ -20,6 +20,13 @@
 #include <string_view>
 #include <vector>
 
+namespace monrd::detail {
+struct CatalogueEntry;  // the library's own, outside what it exports
+}
+
+// The library is built with hidden visibility; what this header declares is what it exports.
+#pragma GCC visibility push(default)
+
 namespace monrd {
 
 // A failure of set-up: a module that cannot be loaded, an input format name that cannot be
@@ -76,10 +83,6 @@ struct FormatInfo {
     int default_width = 0;
     int default_decimals = 0;
 };
-
-namespace detail {
-struct CatalogueEntry;
-}
 
 // An input format with its width and decimals, as parsed by Runtime::input_format.
 class InputFormat {
@@ -178,13 +181,15 @@ struct Explanation {
 
 struct Options {
     // Directories the modules are looked for in, ":"-separated. Empty: MONRD_MODULE_PATH, else
-    // the build's module directory.
+    // the package's module directory (found relative to the installed library).
     std::string module_path;
     // Modules by name ("monrdloc"), looked for in the module path, or by file path (any entry
     // with a "/").
     std::vector<std::string> modules = {"monrdloc", "monrdint"};
     // Directories compiled locales are looked for in when the system lacks a locale,
-    // ":"-separated. Empty: MONRD_LOCALE_PATH, else the package's locale directory.
+    // ":"-separated. Empty: MONRD_LOCALE_PATH, else the package's locale directory (found
+    // relative to the installed library). A locale is opened once per process: a later runtime
+    // that asks for the same name gets the one already opened.
     std::string locale_path;
     // The host's text encoding: the bytes the local currency symbols are written in.
     std::string encoding = "UTF-8";
@@ -247,3 +252,5 @@ std::string monetary_locale_from_environment();
 std::string default_module_path();
 
 }  // namespace monrd
+
+#pragma GCC visibility pop

@@ -118,7 +118,7 @@ TEST_P(FamilyRegistration, ItemRecords)
     ASSERT_EQ(all.size(), 40u);
     for (size_t k = 0; k < all.size(); k++) {
         const unsigned char *item = items + 54 * k;
-        std::string name = "@" + std::string(GetParam().prefix) + all[k];
+        std::string name = std::string("@").append(GetParam().prefix).append(all[k]);
         SCOPED_TRACE(name);
         EXPECT_EQ(std::string(reinterpret_cast<const char *>(item)), name);
         for (size_t i = name.size(); i < 38; i++)

@@ -1,0 +1,43 @@
+#!/bin/sh
+# Makes the Debian package, unpacks it with dpkg-deb -x into a fresh folder and reads amounts
+# with the unpacked monread: the modules and locales are found relative to the unpacked library.
+# The package is compressed with gzip here, the same files in a fraction of xz's time.
+#   deb_test.sh CPACK BUILD_DIR WORK_DIR
+set -eu
+cpack=$1 build=$2 work=$3
+. "$(dirname "$0")/clean_env.sh"
+
+fresh_dir "$work"
+"$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$work" -D CPACK_DEBIAN_COMPRESSION_TYPE=gzip \
+         >"$work/cpack.log" 2>&1 ||
+    { cat "$work/cpack.log"; fail "cpack -G DEB"; }
+deb=$(find "$work" -maxdepth 1 -name 'monrd_*.deb')
+[ -n "$deb" ] || fail "cpack made no monrd_*.deb in $work"
+
+[ "$(dpkg-deb -f "$deb" Package)" = monrd ] || fail "the package is not named monrd"
+depends=$(dpkg-deb -f "$deb" Depends)
+for needed in libc6 libstdc++6; do
+    case ", $depends" in
+        *", $needed "* | *", $needed,"* | *", $needed") ;;
+        *) fail "Depends lacks $needed: $depends" ;;
+    esac
+done
+
+root=$work/root
+dpkg-deb -x "$deb" "$root"
+for file in usr/bin/monread usr/include/monrd/monrd.h usr/share/man/man1/monread.1; do
+    [ -e "$root/$file" ] || fail "the package has no /$file"
+done
+
+monread=$root/usr/bin/monread
+got=$("$monread" --locale de_DE.UTF-8 NLMNLEUR '1.234,56 €') || fail "the unpacked monread"
+[ "$got" = "1234.56" ] || fail "the unpacked monread read \"$got\" for '1.234,56 €', not 1234.56"
+got=$(printf 'USD 1,234.56-\n(USD 5)\n' | "$monread" --locale en_US.UTF-8 NLMNIUSD) ||
+    fail "the unpacked monread on standard input"
+[ "$got" = "-1234.56
+-5" ] || fail "the unpacked monread read \"$got\" for the NLMNIUSD lines"
+count=$("$monread" --list | tail -n +2 | wc -l)
+[ "$count" -eq 80 ] || fail "the unpacked monread lists $count input formats, not 80"
+
+rm -rf "$work"
+echo "$(basename "$deb"): Depends: $depends; the unpacked monread reads 1234.56"

@@ -1,0 +1,33 @@
+#!/bin/sh
+# Installs the build into a fresh prefix, then builds and runs the program in consumer/ against
+# it twice: through find_package(monrd), and through pkg-config.
+#   install_consumer_test.sh CMAKE BUILD_DIR CONSUMER_SOURCE WORK_DIR GENERATOR CXX
+set -eu
+cmake=$1 build=$2 consumer=$3 work=$4 generator=$5 cxx=$6
+. "$(dirname "$0")/clean_env.sh"
+
+fresh_dir "$work"
+prefix=$work/prefix
+"$cmake" --install "$build" --prefix "$prefix" >"$work/install.log" || fail "cmake --install (see $work/install.log)"
+
+echo "== find_package(monrd) with CMAKE_PREFIX_PATH=$prefix"
+"$cmake" -S "$consumer" -B "$work/cmake-build" -G "$generator" -DCMAKE_CXX_COMPILER="$cxx" \
+         -DCMAKE_PREFIX_PATH="$prefix" >"$work/cmake-configure.log" 2>&1 ||
+    { cat "$work/cmake-configure.log"; fail "configuring the consumer with find_package(monrd)"; }
+"$cmake" --build "$work/cmake-build" || fail "building the consumer with find_package(monrd)"
+got=$("$work/cmake-build/consumer") || fail "the find_package consumer"
+[ "$got" = "1234.56" ] || fail "the find_package consumer printed \"$got\", not 1234.56"
+
+echo "== pkg-config with PKG_CONFIG_PATH=$prefix/lib/pkgconfig"
+pcdir=$(dirname "$(find "$prefix" -name monrd.pc)")
+flags=$(PKG_CONFIG_PATH=$pcdir pkg-config --cflags --libs monrd) || fail "pkg-config monrd"
+libdir=$(PKG_CONFIG_PATH=$pcdir pkg-config --variable=libdir monrd)
+mkdir -p "$work/pkg-config-build"
+# shellcheck disable=SC2086 # the flags are words
+"$cxx" -std=c++20 -Wall -Wextra -o "$work/pkg-config-build/consumer" "$consumer/main.cpp" $flags \
+       -Wl,-rpath,"$libdir" || fail "building the consumer with pkg-config's flags: $flags"
+got=$("$work/pkg-config-build/consumer") || fail "the pkg-config consumer"
+[ "$got" = "1234.56" ] || fail "the pkg-config consumer printed \"$got\", not 1234.56"
+
+rm -rf "$work"
+echo "both consumers read 1234.56"
