@@ -115,20 +115,20 @@ public:
                int status = 0)
     {
         std::string_view kept = keep(std::string(content));
-        add(stage, std::move(item), kept, true, keep(hex_bytes(content)), has_status, status);
+        add(stage, std::move(item), kept, true, keep(hex_bytes(content)), true, has_status, status);
     }
 
     void note(const char *stage, std::string item, bool has_status = false, int status = 0)
     {
-        add(stage, std::move(item), {}, false, {}, has_status, status);
+        add(stage, std::move(item), {}, false, {}, false, has_status, status);
     }
 
     void add(const char *stage, std::string item, std::string_view content, bool has_content,
-             std::string_view hex, bool has_status, int status)
+             std::string_view hex, bool has_hex, bool has_status, int status)
     {
         int step = static_cast<int>(s_.explain_rows.size()) + 1;
-        s_.explain_rows.push_back(
-            {step, stage, keep(std::move(item)), content, has_content, hex, has_status, status});
+        s_.explain_rows.push_back({step, stage, keep(std::move(item)), content, has_content, hex,
+                                   has_hex, has_status, status});
     }
 
 private:
@@ -193,7 +193,8 @@ void write_rows(RowWriter &w, const monrd::Explanation &e, const monrd::InputFor
 
     switch (e.reading.missing) {
     case monrd::Missing::none:
-        w.add("result", "a number", w.keep(shortest(e.reading.value)), true, {}, true, e.status);
+        w.add("result", "a number", w.keep(shortest(e.reading.value)), true, {}, false, true,
+              e.status);
         break;
     case monrd::Missing::empty:
         w.note("result", "missing (an empty field)", true, e.status);

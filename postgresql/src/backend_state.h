@@ -57,7 +57,8 @@ struct ExplainRow {
     std::string_view item;
     std::string_view content;  // the bytes, in the database's encoding where they are text
     bool has_content;
-    std::string_view hex;
+    std::string_view hex;  // the content's bytes in hexadecimal, where they are bytes of the read
+    bool has_hex;
     bool has_status;
     int status;
 };

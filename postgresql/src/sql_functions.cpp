@@ -262,7 +262,7 @@ extern "C" Datum monread_explain(PG_FUNCTION_ARGS)
             values[3] = text_or_null(row.content, nulls[3]);
         else
             nulls[3] = true;
-        if (row.has_content)
+        if (row.has_hex)
             values[4] = text_datum(row.hex);
         else
             nulls[4] = true;
