@@ -104,8 +104,12 @@ struct KeptText {
 };
 
 // What one call site resolved its format, locale and mode arguments to. The arguments are
-// nearly always constants, so a row costs three comparisons and no lookup.
+// nearly always constants: then they are resolved on the first row and never looked at again;
+// otherwise a row costs three comparisons and, when an argument changed, one lookup.
 struct CallSite {
+    const monrd::Runtime *runtime;
+    bool arguments_constant;  // format, locale and mode are the same on every row
+    bool resolved;
     KeptText format_text, locale_text, mode_text;
     const monrd::InputFormat *format;
     const monrd::Locale *locale;
@@ -128,12 +132,22 @@ const monrd::Locale &resolve_locale(const monrd::Runtime &runtime, std::string_v
 }
 
 // Arguments 1, 2 and 3 of every read function: format, locale, mode.
-CallSite &call_site(FunctionCallInfo fcinfo, const monrd::Runtime &runtime)
+CallSite &call_site(FunctionCallInfo fcinfo)
 {
     FmgrInfo *flinfo = fcinfo->flinfo;
-    if (flinfo->fn_extra == nullptr)
-        flinfo->fn_extra = MemoryContextAllocZero(flinfo->fn_mcxt, sizeof(CallSite));
     auto *site = static_cast<CallSite *>(flinfo->fn_extra);
+    if (site != nullptr && site->resolved && site->arguments_constant)
+        return *site;
+    if (site == nullptr) {
+        site = static_cast<CallSite *>(MemoryContextAllocZero(flinfo->fn_mcxt, sizeof(CallSite)));
+        site->runtime = &the_runtime();
+        site->arguments_constant = get_fn_expr_arg_stable(flinfo, 1) &&
+                                   get_fn_expr_arg_stable(flinfo, 2) &&
+                                   get_fn_expr_arg_stable(flinfo, 3);
+        flinfo->fn_extra = site;
+    }
+    const monrd::Runtime &runtime = *site->runtime;
+    site->resolved = false;  // until every argument is: an error on the way leaves it so
 
     std::string_view format = text_view(PG_GETARG_TEXT_PP(1));
     std::string_view locale = text_view(PG_GETARG_TEXT_PP(2));
@@ -161,17 +175,17 @@ CallSite &call_site(FunctionCallInfo fcinfo, const monrd::Runtime &runtime)
         site->locale_text.keep(flinfo->fn_mcxt, locale);
         site->locale = &found;
     }
+    site->resolved = true;
     return *site;
 }
 
 monrd::Reading read_argument(FunctionCallInfo fcinfo, const CallSite *&site_out)
 {
-    const monrd::Runtime &runtime = the_runtime();
-    CallSite &site = call_site(fcinfo, runtime);
+    CallSite &site = call_site(fcinfo);
     site_out = &site;
     monrd::ReadOptions options;
     options.mode = site.mode;
-    return runtime.read(*site.format, text_view(PG_GETARG_TEXT_PP(0)), *site.locale, options);
+    return site.runtime->read(*site.format, text_view(PG_GETARG_TEXT_PP(0)), *site.locale, options);
 }
 
 // The shortest text that reads back as the double, for numeric_in.
@@ -242,11 +256,10 @@ extern "C" Datum monread_numeric(PG_FUNCTION_ARGS)
 
 extern "C" Datum monread_explain(PG_FUNCTION_ARGS)
 {
-    const monrd::Runtime &runtime = the_runtime();
-    const CallSite &site = call_site(fcinfo, runtime);
+    const CallSite &site = call_site(fcinfo);
     const std::vector<monrd_pg::ExplainRow> *rows = nullptr;
     monrd_pg::Failure failure;
-    if (!monrd_pg::explain(runtime, *site.format, text_view(PG_GETARG_TEXT_PP(0)), *site.locale,
+    if (!monrd_pg::explain(*site.runtime, *site.format, text_view(PG_GETARG_TEXT_PP(0)), *site.locale,
                            site.mode, rows, failure))
         raise(failure);
 
