@@ -23,4 +23,5 @@ ORDER BY n;
 SELECT stage, starts_with(item, 'refused') AS refused, CASE WHEN stage = 'result' THEN content END AS value
 FROM monread_explain(E'1.234,56\u00a0€', 'NLMNLEUR', 'de_DE.UTF-8', 'lenient')
 WHERE stage IN ('prepared', 'result') ORDER BY step;
+SELECT monread(E'1.234,56\u00a0€', 'NLMNLEUR', 'de_DE.UTF-8', mode => 'lenient');
 SELECT monread('1.234,56 €', 'NLMNLEUR', mode => 'auto');
