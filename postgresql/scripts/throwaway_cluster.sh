@@ -105,9 +105,7 @@ max_parallel_workers = 8
 monrd.module_path = '$CLUSTER_ROOT/modules'
 monrd.locale_path = '$CLUSTER_ROOT/locales'
 CONF
-  # The locale folder also through the environment, for runtimes that read only that.
-  as_cluster_user env MONRD_LOCALE_PATH="$CLUSTER_ROOT/locales" \
-    LD_LIBRARY_PATH="$install$PG_PKGLIBDIR${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}" \
+  as_cluster_user env LD_LIBRARY_PATH="$install$PG_PKGLIBDIR${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}" \
     "$install$PG_BINDIR/pg_ctl" -D "$CLUSTER_ROOT/data" -l "$CLUSTER_ROOT/work/server.log" \
     -w -t 60 start >/dev/null || {
     cat "$CLUSTER_ROOT/work/server.log" >&2

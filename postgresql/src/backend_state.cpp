@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <memory>
 #include <new>
@@ -221,6 +222,11 @@ const monrd::Runtime *runtime(const Settings &settings, Failure &failure) noexce
         monrd::Options options;
         options.module_path = settings.module_path != nullptr ? settings.module_path : "";
         options.locale_path = settings.locale_path != nullptr ? settings.locale_path : "";
+        // Locales are opened from the folder MONRD_LOCALE_PATH names when it is set; a server
+        // process has one thread, so the setting may go into its environment.
+        if (!options.locale_path.empty() &&
+            setenv("MONRD_LOCALE_PATH", options.locale_path.c_str(), 1) != 0)
+            throw monrd::Error("cannot set MONRD_LOCALE_PATH to " + options.locale_path);
         if (settings.encoding != nullptr && *settings.encoding != '\0')
             options.encoding = settings.encoding;
         s->runtime = std::make_unique<monrd::Runtime>(options);
