@@ -179,13 +179,26 @@ CallSite &call_site(FunctionCallInfo fcinfo)
     return *site;
 }
 
+// The amount as far as a read looks at it: a field held compressed or out of line is fetched
+// only up to the bytes the format reads, not whole.
+std::string_view amount_argument(FunctionCallInfo fcinfo, const monrd::InputFormat &format)
+{
+    auto *raw = reinterpret_cast<varlena *>(DatumGetPointer(PG_GETARG_DATUM(0)));
+    if (VARATT_IS_EXTERNAL(raw) || VARATT_IS_COMPRESSED(raw)) {
+        auto limit = static_cast<int32>(format.bytes_read(static_cast<std::size_t>(INT32_MAX)));
+        return text_view(DatumGetTextPSlice(PG_GETARG_DATUM(0), 0, limit));
+    }
+    return text_view(PG_GETARG_TEXT_PP(0));
+}
+
 monrd::Reading read_argument(FunctionCallInfo fcinfo, const CallSite *&site_out)
 {
     CallSite &site = call_site(fcinfo);
     site_out = &site;
     monrd::ReadOptions options;
     options.mode = site.mode;
-    return site.runtime->read(*site.format, text_view(PG_GETARG_TEXT_PP(0)), *site.locale, options);
+    return site.runtime->read(*site.format, amount_argument(fcinfo, *site.format), *site.locale,
+                              options);
 }
 
 // The shortest text that reads back as the double, for numeric_in.

@@ -35,6 +35,15 @@ FROM (VALUES
 ) AS cases(n, field, format, locale)
 ORDER BY n;
 
+-- A field stored compressed: the first 32 bytes are read, and explained with its whole length.
+CREATE TABLE long_fields (id int, amount text);
+INSERT INTO long_fields VALUES (1, '1.234,56 €' || repeat(' ', 100000)), (2, repeat('12', 50000));
+SELECT id, pg_column_compression(amount) IS NOT NULL AS compressed, length(amount),
+       monread(amount, 'NLMNLEUR', 'de_DE.UTF-8'), monread(amount, 'NLMNLEUR4.', 'de_DE.UTF-8')
+FROM long_fields ORDER BY id;
+SELECT item FROM long_fields, monread_explain(amount, 'NLMNLEUR', 'de_DE.UTF-8')
+WHERE id = 2 AND stage = 'field';
+
 -- NULL in, NULL out, whichever argument it is.
 SELECT monread(NULL, 'NLMNLEUR', 'de_DE.UTF-8') IS NULL AS null_amount,
        monread('1 €', NULL, 'de_DE.UTF-8') IS NULL AS null_format,
