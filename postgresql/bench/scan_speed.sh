@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # How much a sequential scan costs that reads every amount with monread, against the same scan
 # computing length(amount): one server process, no parallel workers, 1,000,000 rows held in
-# shared buffers, the median of several runs of each query (psql's \\timing: one result row, so the time is
-# the server's).
+# shared buffers; RUNS rounds of the three queries in turn, the median time of each (psql's
+# \timing: one result row, so the time is the server's).
 #
 #   postgresql/bench/scan_speed.sh [BUILD_DIR] [RUNS]     (default: build, 7)
 #
@@ -27,27 +27,28 @@ FROM generate_series(1, 1000000) AS i;
 VACUUM ANALYZE amounts;
 SQL
 
-# The time of a query, in milliseconds, median of $runs.
-median_ms() {
-  local query=$1
-  {
-    echo "SET max_parallel_workers_per_gather = 0;"
-    echo "SET jit = off;"
-    echo "SELECT count(*) FROM ($query) AS warm_up;"  # the table into shared buffers
-    echo "\\timing on"
-    for _ in $(seq "$runs"); do echo "$query;"; done
-  } | cluster_psql -d postgres -At |
-    sed -n 's/^Time: \([0-9.]*\) ms.*$/\1/p' | sort -n |
-    awk '{ t[NR] = $1 } END { print t[int((NR + 1) / 2)] }'
-}
-
 length_query="SELECT sum(length(amount)) FROM amounts"
 read_query="SELECT sum(monread(amount, 'NLMNIUSD', 'en_US.UTF-8')) FROM amounts"
 numeric_query="SELECT sum(monread_numeric(amount, 'NLMNIUSD', 'en_US.UTF-8')) FROM amounts"
+queries=("$length_query" "$read_query" "$numeric_query")
 
-length_ms=$(median_ms "$length_query")
-read_ms=$(median_ms "$read_query")
-numeric_ms=$(median_ms "$numeric_query")
+# Rounds of the three queries in turn, in one session, so that the machine's ups and downs fall
+# on all three alike; then the median time of each, in milliseconds.
+times=$({
+  echo "SET max_parallel_workers_per_gather = 0;"
+  echo "SET jit = off;"
+  for q in "${queries[@]}"; do echo "$q;"; done  # the table into shared buffers, the runtime made
+  echo "\\timing on"
+  for _ in $(seq "$runs"); do for q in "${queries[@]}"; do echo "$q;"; done; done
+} | cluster_psql -d postgres -At | sed -n 's/^Time: \([0-9.]*\) ms.*$/\1/p')
+
+median_of() {  # median_of INDEX: the median of every third time from INDEX (0, 1, 2)
+  echo "$times" | awk -v i="$1" '(NR - 1) % 3 == i' | sort -n |
+    awk '{ t[NR] = $1 } END { print t[int((NR + 1) / 2)] }'
+}
+length_ms=$(median_of 0)
+read_ms=$(median_of 1)
+numeric_ms=$(median_of 2)
 cluster_psql -d postgres -At -c "SELECT count(*) FROM amounts WHERE monread(amount, 'NLMNIUSD', 'en_US.UTF-8') IS NULL" |
   awk '{ if ($1 != 0) { print "amounts read as NULL: " $1; exit 1 } }'
 
