@@ -1,0 +1,316 @@
+// The SQL functions of the extension: reading a text column with an input format, as a double
+// or as a numeric, explaining a read as rows, and the catalogue of input formats.
+//
+// The server reports errors with a long jump, which runs no C++ destructor and must not cross
+// a C++ frame that catches. So every call into the runtime goes through backend_state, whose
+// routines catch everything and hand back a Failure; the error is raised here, in frames that
+// hold only plain records.
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <string_view>
+
+#include "backend_state.h"
+#include "encoding_name.h"
+#include "monrd/monrd.h"
+
+extern "C" {
+#include "postgres.h"
+
+#include "fmgr.h"
+#include "funcapi.h"
+#include "mb/pg_wchar.h"
+#include "utils/builtins.h"
+#include "utils/guc.h"
+#include "utils/numeric.h"
+#include "utils/tuplestore.h"
+
+PG_MODULE_MAGIC;
+
+void _PG_init(void);
+PG_FUNCTION_INFO_V1(monread_float8);
+PG_FUNCTION_INFO_V1(monread_numeric);
+PG_FUNCTION_INFO_V1(monread_explain);
+PG_FUNCTION_INFO_V1(monread_formats);
+}
+
+namespace {
+
+// Settings. Both name files the server process loads (modules run as code, compiled locales
+// are parsed by the C library), so only a superuser may set them.
+char *module_path_setting = nullptr;
+char *locale_path_setting = nullptr;
+
+[[noreturn]] void raise(const monrd_pg::Failure &failure)
+{
+    int code = ERRCODE_INTERNAL_ERROR;
+    switch (failure.fault) {
+    case monrd_pg::Fault::unknown_format:
+        code = ERRCODE_UNDEFINED_OBJECT;
+        break;
+    case monrd_pg::Fault::invalid_parameter:
+        code = ERRCODE_INVALID_PARAMETER_VALUE;
+        break;
+    case monrd_pg::Fault::setup:
+        code = ERRCODE_CONFIG_FILE_ERROR;
+        break;
+    case monrd_pg::Fault::out_of_memory:
+        code = ERRCODE_OUT_OF_MEMORY;
+        break;
+    case monrd_pg::Fault::none:
+    case monrd_pg::Fault::internal:
+        break;
+    }
+    ereport(ERROR, (errcode(code), errmsg("%s", failure.message)));
+    pg_unreachable();
+}
+
+const monrd::Runtime &the_runtime()
+{
+    char encoding[64];
+    monrd_pg::runtime_encoding_name(GetDatabaseEncodingName(), encoding, sizeof encoding);
+    monrd_pg::Settings settings{module_path_setting, locale_path_setting, encoding};
+    monrd_pg::Failure failure;
+    const monrd::Runtime *runtime = monrd_pg::runtime(settings, failure);
+    if (runtime == nullptr)
+        raise(failure);
+    return *runtime;
+}
+
+std::string_view text_view(text *t)
+{
+    return {VARDATA_ANY(t), VARSIZE_ANY_EXHDR(t)};
+}
+
+// An argument as the call site last saw it, kept in the function's own memory context.
+struct KeptText {
+    char *bytes;
+    std::size_t size;
+    bool same(std::string_view t) const { return bytes != nullptr && t == std::string_view(bytes, size); }
+    void forget()
+    {
+        if (bytes != nullptr)
+            pfree(bytes);
+        bytes = nullptr;
+    }
+    void keep(MemoryContext context, std::string_view t)
+    {
+        forget();
+        bytes = static_cast<char *>(MemoryContextAlloc(context, t.size() + 1));
+        std::memcpy(bytes, t.data(), t.size());
+        bytes[t.size()] = '\0';
+        size = t.size();
+    }
+};
+
+// What one call site resolved its format, locale and mode arguments to. The arguments are
+// nearly always constants: then they are resolved on the first row and never looked at again;
+// otherwise a row costs three comparisons and, when an argument changed, one lookup.
+struct CallSite {
+    const monrd::Runtime *runtime;
+    bool arguments_constant;  // format, locale and mode are the same on every row
+    bool resolved;
+    KeptText format_text, locale_text, mode_text;
+    const monrd::InputFormat *format;
+    const monrd::Locale *locale;
+    monrd::Mode mode;
+};
+
+const monrd::Locale &resolve_locale(const monrd::Runtime &runtime, std::string_view name,
+                                    monrd::Mode mode)
+{
+    // An automatic read looks at no locale; an empty name is the session's lc_monetary.
+    if (mode == monrd::Mode::automatic)
+        name = "C";
+    else if (name.empty())
+        name = GetConfigOption("lc_monetary", false, false);
+    monrd_pg::Failure failure;
+    const monrd::Locale *locale = monrd_pg::locale(runtime, name, failure);
+    if (locale == nullptr)
+        raise(failure);
+    return *locale;
+}
+
+// Arguments 1, 2 and 3 of every read function: format, locale, mode.
+CallSite &call_site(FunctionCallInfo fcinfo)
+{
+    FmgrInfo *flinfo = fcinfo->flinfo;
+    auto *site = static_cast<CallSite *>(flinfo->fn_extra);
+    if (site != nullptr && site->resolved && site->arguments_constant)
+        return *site;
+    if (site == nullptr) {
+        site = static_cast<CallSite *>(MemoryContextAllocZero(flinfo->fn_mcxt, sizeof(CallSite)));
+        site->runtime = &the_runtime();
+        site->arguments_constant = get_fn_expr_arg_stable(flinfo, 1) &&
+                                   get_fn_expr_arg_stable(flinfo, 2) &&
+                                   get_fn_expr_arg_stable(flinfo, 3);
+        flinfo->fn_extra = site;
+    }
+    const monrd::Runtime &runtime = *site->runtime;
+    site->resolved = false;  // until every argument is: an error on the way leaves it so
+
+    std::string_view format = text_view(PG_GETARG_TEXT_PP(1));
+    std::string_view locale = text_view(PG_GETARG_TEXT_PP(2));
+    std::string_view mode = text_view(PG_GETARG_TEXT_PP(3));
+    monrd_pg::Failure failure;
+
+    if (!site->mode_text.same(mode)) {
+        site->locale = nullptr;  // the mode decides which locale is read
+        site->mode_text.forget();
+        if (!monrd_pg::parse_mode(mode, site->mode, failure))
+            raise(failure);
+        site->mode_text.keep(flinfo->fn_mcxt, mode);
+    }
+    if (site->format == nullptr || !site->format_text.same(format)) {
+        site->format = nullptr;
+        const monrd::InputFormat *found = monrd_pg::input_format(runtime, format, failure);
+        if (found == nullptr)
+            raise(failure);
+        site->format_text.keep(flinfo->fn_mcxt, format);
+        site->format = found;
+    }
+    if (site->locale == nullptr || !site->locale_text.same(locale)) {
+        site->locale = nullptr;
+        const monrd::Locale &found = resolve_locale(runtime, locale, site->mode);
+        site->locale_text.keep(flinfo->fn_mcxt, locale);
+        site->locale = &found;
+    }
+    site->resolved = true;
+    return *site;
+}
+
+// The amount as far as a read looks at it: a field held compressed or out of line is fetched
+// only up to the bytes the format reads, not whole.
+std::string_view amount_argument(FunctionCallInfo fcinfo, const monrd::InputFormat &format)
+{
+    auto *raw = reinterpret_cast<varlena *>(DatumGetPointer(PG_GETARG_DATUM(0)));
+    if (VARATT_IS_EXTERNAL(raw) || VARATT_IS_COMPRESSED(raw)) {
+        auto limit = static_cast<int32>(format.bytes_read(static_cast<std::size_t>(INT32_MAX)));
+        return text_view(DatumGetTextPSlice(PG_GETARG_DATUM(0), 0, limit));
+    }
+    return text_view(PG_GETARG_TEXT_PP(0));
+}
+
+monrd::Reading read_argument(FunctionCallInfo fcinfo, const CallSite *&site_out)
+{
+    CallSite &site = call_site(fcinfo);
+    site_out = &site;
+    monrd::ReadOptions options;
+    options.mode = site.mode;
+    return site.runtime->read(*site.format, amount_argument(fcinfo, *site.format), *site.locale,
+                              options);
+}
+
+// The shortest text that reads back as the double, for numeric_in.
+void shortest_text(double value, char (&buffer)[64])
+{
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer - 1, value);
+    *(ec == std::errc{} ? end : buffer) = '\0';
+}
+
+Datum text_or_null(std::string_view bytes, bool &is_null)
+{
+    // The bytes of a field cut inside a character, or a locale's texts in another encoding,
+    // are no text of this database: the hexadecimal column still shows them.
+    is_null = !pg_verifymbstr(bytes.data(), static_cast<int>(bytes.size()), true);
+    return is_null ? Datum(0) : PointerGetDatum(cstring_to_text_with_len(bytes.data(), static_cast<int>(bytes.size())));
+}
+
+Datum text_datum(std::string_view bytes)
+{
+    return PointerGetDatum(cstring_to_text_with_len(bytes.data(), static_cast<int>(bytes.size())));
+}
+
+}  // namespace
+
+extern "C" void _PG_init(void)
+{
+    DefineCustomStringVariable(
+        "monrd.module_path",
+        "Directories the input format modules are loaded from, separated by \":\".",
+        "Empty: the MONRD_MODULE_PATH environment variable, else the installed modules. "
+        "Read when a session first reads an amount.",
+        &module_path_setting, "", PGC_SUSET, 0, nullptr, nullptr, nullptr);
+    DefineCustomStringVariable(
+        "monrd.locale_path",
+        "Directories compiled locales are looked for in when the system lacks one.",
+        "Empty: the MONRD_LOCALE_PATH environment variable, else the installed locales. "
+        "Read when a session first reads an amount.",
+        &locale_path_setting, "", PGC_SUSET, 0, nullptr, nullptr, nullptr);
+    MarkGUCPrefixReserved("monrd");
+}
+
+extern "C" Datum monread_float8(PG_FUNCTION_ARGS)
+{
+    const CallSite *site;
+    monrd::Reading reading = read_argument(fcinfo, site);
+    if (!reading.has_value())
+        PG_RETURN_NULL();
+    PG_RETURN_FLOAT8(reading.value);
+}
+
+// Exact at the format's decimals: 1234.50 for an amount read with two. An amount written with
+// more places than that keeps them, as the shortest decimal that reads back as its double.
+extern "C" Datum monread_numeric(PG_FUNCTION_ARGS)
+{
+    const CallSite *site;
+    monrd::Reading reading = read_argument(fcinfo, site);
+    if (!reading.has_value())
+        PG_RETURN_NULL();
+    if (auto units = site->format->minor_units(reading))
+        PG_RETURN_NUMERIC(int64_div_fast_to_numeric(*units, site->format->decimals()));
+    if (!std::isfinite(reading.value))
+        return DirectFunctionCall1(float8_numeric, Float8GetDatum(reading.value));
+    char buffer[64];
+    shortest_text(reading.value, buffer);
+    return DirectFunctionCall3(numeric_in, CStringGetDatum(buffer), ObjectIdGetDatum(InvalidOid),
+                               Int32GetDatum(-1));
+}
+
+extern "C" Datum monread_explain(PG_FUNCTION_ARGS)
+{
+    const CallSite &site = call_site(fcinfo);
+    const std::vector<monrd_pg::ExplainRow> *rows = nullptr;
+    monrd_pg::Failure failure;
+    if (!monrd_pg::explain(*site.runtime, *site.format, text_view(PG_GETARG_TEXT_PP(0)), *site.locale,
+                           site.mode, rows, failure))
+        raise(failure);
+
+    InitMaterializedSRF(fcinfo, 0);
+    auto *rsinfo = reinterpret_cast<ReturnSetInfo *>(fcinfo->resultinfo);
+    for (const monrd_pg::ExplainRow &row : *rows) {
+        Datum values[6];
+        bool nulls[6] = {false, false, false, false, false, false};
+        values[0] = Int32GetDatum(row.step);
+        values[1] = text_datum(row.stage);
+        values[2] = text_or_null(row.item, nulls[2]);
+        if (row.has_content)
+            values[3] = text_or_null(row.content, nulls[3]);
+        else
+            nulls[3] = true;
+        if (row.has_hex)
+            values[4] = text_datum(row.hex);
+        else
+            nulls[4] = true;
+        values[5] = Int32GetDatum(row.status);
+        nulls[5] = !row.has_status;
+        tuplestore_putvalues(rsinfo->setResult, rsinfo->setDesc, values, nulls);
+    }
+    return Datum(0);
+}
+
+extern "C" Datum monread_formats(PG_FUNCTION_ARGS)
+{
+    const monrd::Runtime &runtime = the_runtime();
+    InitMaterializedSRF(fcinfo, 0);
+    auto *rsinfo = reinterpret_cast<ReturnSetInfo *>(fcinfo->resultinfo);
+    for (const monrd::FormatInfo &info : runtime.formats()) {
+        Datum values[7] = {text_datum(info.name),          text_datum(info.currency),
+                           text_datum(info.module),        Int32GetDatum(info.min_width),
+                           Int32GetDatum(info.max_width),  Int32GetDatum(info.default_width),
+                           Int32GetDatum(info.default_decimals)};
+        bool nulls[7] = {};
+        tuplestore_putvalues(rsinfo->setResult, rsinfo->setDesc, values, nulls);
+    }
+    return Datum(0);
+}

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# The extension in a real server: a throw-away cluster (throwaway_cluster.sh), then the
+# regression SQL of sql/ run by pg_regress against expected/, in a UTF-8 database and in a
+# LATIN9 one. The cluster is removed at the end, whatever happened.
+# MONRD_PG_RESULTS=DIR: where the server's output of a failed suite is copied.
+#
+#   run_regression.sh PG_CONFIG EXTENSION_LIBS "SHARE_FILES" MODULE_DIR LOCALE_DIR
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+export PG_CONFIG=$1
+libs=$2 share_files=${3//;/ } module_dir=$4 locale_dir=$5
+
+. "$here/../../postgresql/scripts/throwaway_cluster.sh"
+cluster_start "$libs" "$share_files" "$module_dir" "$locale_dir"
+
+pg_regress=$PG_PKGLIBDIR/pgxs/src/test/regress/pg_regress
+input=$CLUSTER_ROOT/work/input
+output=$CLUSTER_ROOT/work/output
+cp -r "$here" "$input"
+as_cluster_user mkdir -p "$output"
+
+run_suite() {  # run_suite ENCODING DATABASE TEST...
+  local encoding=$1 database=$2
+  shift 2
+  if ! as_cluster_user "$pg_regress" --host="$CLUSTER_ROOT/socket" \
+      --port="$CLUSTER_PORT" --user="$CLUSTER_SUPERUSER" --bindir="$PG_BINDIR" \
+      --inputdir="$input" --outputdir="$output" --encoding="$encoding" --dbname="$database" "$@"
+  then
+    cat "$output/regression.diffs" >&2 || true
+    # MONRD_PG_RESULTS=DIR keeps what the server gave, to compare or to take as expected output.
+    if [ -n "${MONRD_PG_RESULTS:-}" ]; then
+      mkdir -p "$MONRD_PG_RESULTS" && cp "$output"/results/*.out "$MONRD_PG_RESULTS/"
+    fi
+    echo "--- server log (last 50 lines)" >&2
+    tail -n 50 "$CLUSTER_ROOT/work/server.log" >&2 || true
+    return 1
+  fi
+}
+
+status=0
+run_suite UTF8 monrd_utf8 reading explain modes parallel || status=1
+run_suite LATIN9 monrd_latin9 latin9 || status=1
+exit $status
