@@ -49,10 +49,11 @@ monetary_symbol local_symbol(const lconv_row *row, char *buffer)
         int32_t code_point = escape_at(text, chartab);
         if (code_point >= 0) {
             int64_t room = MONETARY_BUFFER - built;
-            // A failed transcode, or a count the room cannot hold, ends the walk.
+            // A failed transcode, or a count the room cannot hold, ends the walk. A success with
+            // no bytes written is still a success: the symbol goes on without them.
             if (room <= 0 || host_transcode(static_cast<uint16_t>(code_point), buffer + built, &room) != 0)
                 return code_instead(row, buffer);
-            if (room <= 0 || room > MONETARY_BUFFER - built)
+            if (room < 0 || room > MONETARY_BUFFER - built)
                 return code_instead(row, buffer);
             built += static_cast<int32_t>(room);
             text += 7;
