@@ -1,5 +1,5 @@
-// One monetary read: conventions, empty-field check, symbol, copy, symbol removal, separators,
-// sign, decimals, and the hand-off to zifmcma. The symbol goes before the separators are
+// One monetary read: conventions, empty-field check, symbol, copy, symbol removal, separators
+// and sign, decimals, and the hand-off to zifmcma. The symbol goes before the separators are
 // rewritten, so that a symbol holding the separator or decimal-point byte («SFr.», «د.إ.») is
 // still whole when it is searched for.
 #include "modules/monetary/normaliser.h"
@@ -10,7 +10,6 @@
 #include "modules/monetary/locale_conventions.h"
 #include "modules/monetary/rewrites.h"
 #include "modules/comma_reader/zifmcma.h"
-#include "modules/text/text.h"
 
 extern "C" {
 
@@ -24,10 +23,31 @@ static int32_t read_empty_field(ifmcall *call)
     return 1;
 }
 
+// Copies 1 to MONETARY_FIELD_MAX bytes as two overlapping fixed-size moves, which the compiler
+// makes plain loads and stores: no call into memcpy and no byte loop for a field.
+static void copy_field(char *to, const char *from, int32_t count)
+{
+    size_t n = static_cast<size_t>(count);
+    if (n >= 16) {
+        memcpy(to, from, 16);
+        memcpy(to + n - 16, from + n - 16, 16);
+    } else if (n >= 8) {
+        memcpy(to, from, 8);
+        memcpy(to + n - 8, from + n - 8, 8);
+    } else if (n >= 4) {
+        memcpy(to, from, 4);
+        memcpy(to + n - 4, from + n - 4, 4);
+    } else {
+        for (size_t i = 0; i < n; i++)
+            to[i] = from[i];
+    }
+}
+
 int32_t monetary_normalise(ifmcall *call, const lconv_row *row, monetary_symbol_step step)
 {
+    static_assert(MONETARY_FIELD_MAX <= 32, "copy_field moves at most 32 bytes");
     // A negative length is outside the record's contract; it reads as an empty field.
-    int32_t count = call->textlen < 0 ? 0 : min(call->textlen, MONETARY_FIELD_MAX);
+    int32_t count = call->textlen < 0 ? 0 : call->textlen < MONETARY_FIELD_MAX ? call->textlen : MONETARY_FIELD_MAX;
 
     locale_conventions conventions;
     ask_locale_conventions(call->locale, &conventions);
@@ -38,22 +58,20 @@ int32_t monetary_normalise(ifmcall *call, const lconv_row *row, monetary_symbol_
     char symbol_buffer[MONETARY_BUFFER];
     monetary_symbol symbol = step(row, symbol_buffer);
 
+    // buffer[0] stays free for the "-" the sign rewrite may put in front.
     char buffer[MONETARY_BUFFER];
-    memset(buffer, 0, sizeof buffer);
-    memcpy(buffer, call->text, static_cast<size_t>(count));
-
-    int32_t length = remove_symbol(buffer, count, symbol);
-    length = rewrite_separators(buffer, length, &conventions);
-    length = rewrite_sign(buffer, length, &conventions);
+    copy_field(buffer + 1, call->text, count);
+    int32_t length = remove_symbol(buffer + 1, count, symbol);
+    rewritten_text rewritten = rewrite_separators_and_sign(buffer + 1, length, &conventions);
 
     // Without a decimal point the digits are a whole amount: no implied decimals.
-    if (length == 0 || wzstpos(buffer, length, '.') < 0)
+    if (!rewritten.has_point)
         call->d = 0;
 
     const char *saved_text = call->text;
     int32_t saved_textlen = call->textlen;
-    call->text = buffer;
-    call->textlen = length;
+    call->text = rewritten.text;
+    call->textlen = rewritten.length;
     zifmcma(call);  // its status is not passed on: the result shows whether a number was read
     call->text = saved_text;
     call->textlen = saved_textlen;

@@ -1,5 +1,5 @@
 /* The rewrites the normaliser applies to its buffer, in the order it applies them. Each works on
- * the first `length` bytes of a MONETARY_BUFFER-byte buffer and returns the new length. */
+ * the first `length` bytes of a MONETARY_BUFFER-byte buffer. */
 #ifndef MONRD_MONETARY_REWRITES_H
 #define MONRD_MONETARY_REWRITES_H
 
@@ -12,14 +12,20 @@
 extern "C" {
 #endif
 
-/* Removes every occurrence of the symbol, searching again from the start after each removal. */
+/* Removes every occurrence of the symbol, as if searching again from the start after each
+ * removal; returns the new length. */
 int32_t remove_symbol(char *buffer, int32_t length, struct monetary_symbol symbol);
 
-/* Thousands separators to ",", the decimal point to ".". */
-int32_t rewrite_separators(char *buffer, int32_t length, const struct locale_conventions *conventions);
-
-/* The locale's negative or positive notation to one leading "-" or nothing. */
-int32_t rewrite_sign(char *buffer, int32_t length, const struct locale_conventions *conventions);
+/* Thousands separators to ",", the decimal point to ".", and the locale's negative or positive
+ * notation to one leading "-" or nothing, in one walk over the text. The "-" goes in the byte
+ * before text, which must be the caller's. */
+struct rewritten_text {
+    char *text;
+    int32_t length;
+    int32_t has_point; /* a "." is left in the text */
+};
+struct rewritten_text rewrite_separators_and_sign(char *text, int32_t length,
+                                                  const struct locale_conventions *conventions);
 
 #ifdef __cplusplus
 }

@@ -10,8 +10,25 @@
 
 extern "C" {
 
-static const char hex[16] = {'0', '1', '2', '3', '4', '5', '6', '7',
-                             '8', '9', 'A', 'B', 'C', 'D', 'E', 'F'};
+// The value of each of the 16 bytes of hex ("0" to "9", "A" to "F"), -1 for every other byte:
+// one load per digit where a search of the 16 would cost a loop.
+struct hex_values {
+    int8_t of[256];
+};
+
+static constexpr hex_values make_hex_values()
+{
+    hex_values table = {};
+    for (int c = 0; c < 256; c++)
+        table.of[c] = -1;
+    for (int k = 0; k < 10; k++)
+        table.of['0' + k] = static_cast<int8_t>(k);
+    for (int k = 0; k < 6; k++)
+        table.of['A' + k] = static_cast<int8_t>(10 + k);
+    return table;
+}
+
+static constexpr hex_values hex = make_hex_values();
 
 // The code point of a well-formed escape at text, or -1. Bytes are looked at only as far as the
 // test needs them, and never past the text's NUL (which is no digit, whatever the table says).
@@ -23,7 +40,7 @@ static int32_t escape_at(const unsigned char *text, const unsigned char *chartab
     for (int i = 2; i < 6; i++) {
         if (text[i] == 0)
             return -1;
-        int32_t digit = wzstpos(hex, 16, chartab[text[i]]);
+        int32_t digit = hex.of[chartab[text[i]]];
         if (digit < 0)
             return -1;
         value = value * 16 + digit;
@@ -41,7 +58,6 @@ static monetary_symbol code_instead(const lconv_row *row, char *buffer)
 
 monetary_symbol local_symbol(const lconv_row *row, char *buffer)
 {
-    memset(buffer, 0, MONETARY_BUFFER);
     const unsigned char *chartab = host_chartab();
     const unsigned char *text = reinterpret_cast<const unsigned char *>(row->currency_symbol);
     int32_t built = 0;
