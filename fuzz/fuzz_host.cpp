@@ -438,7 +438,7 @@ void *enter_module(const char *name, FuzzHost &host)
         std::abort();
     }
     modules()[name] = handle;
-    auto mcn_main = reinterpret_cast<decltype(&::mcn_main)>(module_symbol(name, "mcn_main"));
+    auto mcn_main = reinterpret_cast<module_entry_fn>(module_symbol(name, "mcn_main"));
     require(mcn_main(host.gcb(), host.pidb()) != nullptr, "mcn_main gave no image record");
     return handle;
 }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "contract/image_records.h"
 #include "fuzz/guarded.h"
 
 namespace monrd::differential {
@@ -120,8 +121,7 @@ SideBySide::Module SideBySide::open(const char *dir, const char *name)
             fail(path + " does not export " + s);
         return p;
     };
-    using entry_fn = const void *(*)(void *, void *);
-    reinterpret_cast<entry_fn>(symbol("mcn_main"))(host_.gcb(), host_.pidb());
+    reinterpret_cast<module_entry_fn>(symbol("mcn_main"))(host_.gcb(), host_.pidb());
     auto family = reinterpret_cast<void *(*)(int32_t)>(symbol(name));
     auto *block = static_cast<const routine_block *>(family(FAMILY_ROUTINES));
     if (block == nullptr)
