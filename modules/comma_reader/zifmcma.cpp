@@ -4,40 +4,20 @@
 // The caller's text is never written; its record's text and w are borrowed only while wzifmn
 // runs.
 //
-// One walk copies the field, drops the decorations and notes a "(" that is not the first byte
-// kept; the text primitives are not called, since each would be its own pass over the field.
+// The decorations and a "(" that is not the first byte kept are found for the whole field at
+// once (byte_blocks.h); the text primitives are not called, each would be its own pass.
 #include <math.h>
 #include <string.h>
 
 #include "contract/services.h"
+#include "modules/comma_reader/read_comma_style.h"
 #include "modules/comma_reader/zifmcma.h"
-
-namespace {
-
-/* Dropped wherever they stand; a ")" never makes an amount negative, only a leading "(". */
-constexpr char ignored[] = ",$%) ";
-
-struct byte_set {
-    bool has[256];
-};
-
-constexpr byte_set set_of(const char *bytes)
-{
-    byte_set set = {};
-    for (; *bytes != 0; bytes++)
-        set.has[static_cast<unsigned char>(*bytes)] = true;
-    return set;
-}
-
-constexpr byte_set dropped = set_of(ignored);
-
-}  // namespace
+#include "modules/text/byte_blocks.h"
 
 extern "C" {
 
-MONRD_EXPORT int32_t zifmcma(struct ifmcall *call)
+int32_t read_comma_style(struct ifmcall *call, unsigned char *text, int32_t textlen)
 {
-    unsigned char work[ZIFMCMA_MAX_WIDTH];
     const uint64_t missing = MONRD_MISSING_BITS;
 
     if (call->flags & IFMCALL_CHECK_RANGE) {
@@ -50,23 +30,23 @@ MONRD_EXPORT int32_t zifmcma(struct ifmcall *call)
     /* the missing value stands until wzifmn has read a number */
     memcpy(call->result, &missing, sizeof missing);
 
-    int32_t n = call->w < call->textlen ? call->w : call->textlen;
+    int32_t n = call->w < textlen ? call->w : textlen;
     if (n > ZIFMCMA_MAX_WIDTH) n = ZIFMCMA_MAX_WIDTH;
-    /* a negative w or textlen is read as an empty field: nothing is copied */
+    /* a negative w or textlen is read as an empty field */
     if (n <= 0) return 0;
 
-    const unsigned char *text = (const unsigned char *)call->text;
-    int32_t kept = 0;
-    bool late_paren = false; /* a "(" anywhere but first: only the first may open a negative */
-    for (int32_t i = 0; i < n; i++) {
-        unsigned char c = text[i];
-        if (dropped.has[c]) continue;
-        late_paren |= c == '(' && kept > 0;
-        work[kept++] = c;
-    }
-    if (kept == 0) return 0; /* nothing but ignored characters: the missing value stands */
+    /* Dropped wherever they stand; a ")" never makes an amount negative, only a leading "(". */
+    struct byte_block block = load_block(text);
+    uint32_t field = first_bytes(n);
+    uint32_t dropped = (bytes_equal(block, ',') | bytes_equal(block, '$') | bytes_equal(block, '%') |
+                        bytes_equal(block, ')') | bytes_equal(block, ' ')) & field;
+    uint32_t keep = field & ~dropped;
+    if (keep == 0) return 0; /* nothing but ignored characters: the missing value stands */
+    /* only the first byte kept may be "(" */
+    uint32_t late_paren = bytes_equal(block, '(') & keep & (keep - 1);
+    int32_t kept = dropped == 0 ? n : keep_bytes(text, n, keep);
 
-    unsigned char *p = work;
+    unsigned char *p = text;
     int32_t negative = *p == '(' || *p == '-';
     p += negative;
     kept -= negative;
@@ -86,8 +66,10 @@ MONRD_EXPORT int32_t zifmcma(struct ifmcall *call)
         /* a sign that is not in front, as in «5-»: drop every "-" and try once more (no "("
          * is left after the first byte, or the read would have stopped above) */
         int32_t left = 0;
-        for (int32_t i = 0; i < kept; i++)
-            if (p[i] != '-') p[left++] = p[i];
+        for (int32_t i = 0; i < kept; i++) {
+            p[left] = p[i];
+            left += p[i] != '-';
+        }
         call->w = left;
         status = wzifmn(call);
     }
@@ -105,6 +87,19 @@ MONRD_EXPORT int32_t zifmcma(struct ifmcall *call)
     }
     call->resultlen = (int32_t)sizeof(double);
     return status;
+}
+
+MONRD_EXPORT int32_t zifmcma(struct ifmcall *call)
+{
+    /* A private copy of what may be read: the caller's text is never written, nor read past
+     * the bytes it has. */
+    unsigned char work[BYTE_BLOCK] = {};
+    int32_t n = call->w < call->textlen ? call->w : call->textlen;
+    if (n > ZIFMCMA_MAX_WIDTH) n = ZIFMCMA_MAX_WIDTH;
+    if (n > 0 && !(call->flags & IFMCALL_CHECK_RANGE && (call->w > ZIFMCMA_MAX_WIDTH || call->d < 0 ||
+                                                          call->d > ZIFMCMA_MAX_DECIMALS)))
+        memcpy(work, call->text, (size_t)n);
+    return read_comma_style(call, work, call->textlen);
 }
 
 }  // extern "C"

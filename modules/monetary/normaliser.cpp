@@ -9,7 +9,8 @@
 #include "contract/services.h"
 #include "modules/monetary/locale_conventions.h"
 #include "modules/monetary/rewrites.h"
-#include "modules/comma_reader/zifmcma.h"
+#include "modules/comma_reader/read_comma_style.h"
+#include "modules/text/byte_blocks.h"
 
 extern "C" {
 
@@ -58,22 +59,25 @@ int32_t monetary_normalise(ifmcall *call, const lconv_row *row, monetary_symbol_
     char symbol_buffer[MONETARY_BUFFER];
     monetary_symbol symbol = step(row, symbol_buffer);
 
-    // buffer[0] stays free for the "-" the sign rewrite may put in front.
-    char buffer[MONETARY_BUFFER];
-    copy_field(buffer + 1, call->text, count);
-    int32_t length = remove_symbol(buffer + 1, count, symbol);
-    rewritten_text rewritten = rewrite_separators_and_sign(buffer + 1, length, &conventions);
+    // The text starts a block into the buffer, so that the sign rewrite has the byte before it
+    // for a "-", and is followed by room for the rewrites' whole-block loads and stores.
+    alignas(16) unsigned char buffer[BYTE_BLOCK / 2 + 2 * BYTE_BLOCK];
+    unsigned char *text = buffer + BYTE_BLOCK / 2;
+    store_block(text, byte_block{_mm_setzero_si128(), _mm_setzero_si128()});
+    store_block(text + BYTE_BLOCK, byte_block{_mm_setzero_si128(), _mm_setzero_si128()});
+    copy_field(reinterpret_cast<char *>(text), call->text, count);
+    int32_t length = remove_symbol(reinterpret_cast<char *>(text), count, symbol);
+    rewritten_text rewritten = rewrite_separators_and_sign(reinterpret_cast<char *>(text), length, &conventions);
 
     // Without a decimal point the digits are a whole amount: no implied decimals.
     if (!rewritten.has_point)
         call->d = 0;
 
-    const char *saved_text = call->text;
+    // zifmcma's read on this buffer, with the record as zifmcma would have it: the text's
+    // length in textlen. Its status is not passed on: the result shows whether a number was read.
     int32_t saved_textlen = call->textlen;
-    call->text = rewritten.text;
     call->textlen = rewritten.length;
-    zifmcma(call);  // its status is not passed on: the result shows whether a number was read
-    call->text = saved_text;
+    read_comma_style(call, reinterpret_cast<unsigned char *>(rewritten.text), rewritten.length);
     call->textlen = saved_textlen;
     return 0;
 }

@@ -1,5 +1,6 @@
 /* The rewrites the normaliser applies to its buffer, in the order it applies them. Each works on
- * the first `length` bytes of a MONETARY_BUFFER-byte buffer. */
+ * the first `length` bytes (at most MONETARY_FIELD_MAX) of a text that has 2 * BYTE_BLOCK
+ * bytes of the caller's from its start, which it reads and writes as whole blocks. */
 #ifndef MONRD_MONETARY_REWRITES_H
 #define MONRD_MONETARY_REWRITES_H
 

@@ -1,7 +1,8 @@
-// Thousands separator, decimal point and sign, in one walk. Each byte is first rewritten as the
-// separator asks, then dropped if it is the negative notation; only when no byte was dropped is
-// the positive notation looked for, in a second walk that most locales never need (their
-// positive sign is empty).
+// Thousands separator, decimal point and sign. Each byte is first rewritten as the separator
+// asks, then dropped if it is the negative notation; only when no byte was dropped is the
+// positive notation looked for. The one-byte rewrites and the notations are done for the whole
+// field at once (byte_blocks.h); bytes move only where a notation was found, and a separator of
+// several bytes is rewritten in one walk.
 //
 // One of three separator rewrites applies, chosen by the separator:
 // - a blank or comma (which zifmcma drops anyway): the separators stay, but the decimal point
@@ -17,14 +18,21 @@
 // deleted wherever it stands. Finding the negative one makes the amount negative, written as one
 // leading "-".
 #include "modules/monetary/rewrites.h"
+#include "modules/text/byte_blocks.h"
 
 namespace {
 
 // The bytes a notation deletes; -1 matches no byte.
 struct notation {
     int a, b;
-    bool matches(unsigned char c) const { return c == a || c == b; }
     bool empty() const { return a < 0; }
+    uint32_t in(byte_block block) const
+    {
+        if (a < 0)
+            return 0;
+        uint32_t mask = bytes_equal(block, static_cast<unsigned char>(a));
+        return a == b ? mask : mask | bytes_equal(block, static_cast<unsigned char>(b));
+    }
 };
 
 notation notation_of(uint8_t sign_posn, const char *sign)
@@ -36,37 +44,6 @@ notation notation_of(uint8_t sign_posn, const char *sign)
     return {-1, -1};
 }
 
-// Where a walk writes: bytes that are not the notation, counting what it dropped.
-struct writer {
-    unsigned char *out;
-    notation drop;
-    int32_t written = 0;
-    int32_t dropped = 0;
-    bool point = false;
-
-    void put(unsigned char c)
-    {
-        if (drop.matches(c)) {
-            dropped++;
-            return;
-        }
-        point |= c == '.';
-        out[written++] = c;
-    }
-};
-
-void blank_or_comma(const unsigned char *in, int32_t length, unsigned char sep, unsigned char point,
-                    writer &w)
-{
-    if (point == sep) {
-        for (int32_t i = 0; i < length; i++)
-            w.put(in[i]);
-        return;
-    }
-    for (int32_t i = 0; i < length; i++)
-        w.put(in[i] == point ? '.' : in[i]);
-}
-
 // The separators are a few bytes: a loop costs less than the call into memcmp.
 bool same_bytes(const unsigned char *a, const unsigned char *b, int32_t n)
 {
@@ -76,33 +53,27 @@ bool same_bytes(const unsigned char *a, const unsigned char *b, int32_t n)
     return true;
 }
 
-void several_bytes(const unsigned char *in, int32_t length, const unsigned char *sep, unsigned char point,
-                   writer &w)
+// A separator of two or more bytes becomes one ","; returns the new length.
+int32_t several_bytes(unsigned char *text, int32_t length, const unsigned char *sep, unsigned char point)
 {
     int32_t sep_length = 2;
     while (sep[sep_length] != 0)
         sep_length++;
     unsigned char comma_to = point == ',' ? '.' : ',';
-    int32_t i = 0;
-    while (length - i >= 2) {
-        if (in[i] == sep[0] && length - i >= sep_length && same_bytes(in + i, sep, sep_length)) {
-            w.put(',');
-            i += sep_length;
+    int32_t in = 0;
+    int32_t out = 0;
+    while (length - in >= 2) {
+        if (text[in] == sep[0] && length - in >= sep_length && same_bytes(text + in, sep, sep_length)) {
+            text[out++] = ',';
+            in += sep_length;
             continue;
         }
-        unsigned char c = in[i++];
-        w.put(c == ',' ? comma_to : c);
+        unsigned char c = text[in++];
+        text[out++] = c == ',' ? comma_to : c;
     }
-    if (i < length)
-        w.put(in[i]);
-}
-
-void single_bytes(const unsigned char *in, int32_t length, unsigned char sep, unsigned char point, writer &w)
-{
-    for (int32_t i = 0; i < length; i++) {
-        unsigned char c = in[i];
-        w.put(c == sep ? ',' : c == point ? '.' : c);
-    }
+    if (in < length)
+        text[out++] = text[in];
+    return out;
 }
 
 }  // namespace
@@ -115,27 +86,34 @@ rewritten_text rewrite_separators_and_sign(char *text, int32_t length, const loc
     const unsigned char *sep = reinterpret_cast<const unsigned char *>(conventions->thousands_sep);
     unsigned char point = static_cast<unsigned char>(conventions->decimal_point[0]);
 
-    // In place: a walk never writes past the byte it has read.
-    writer w{bytes, notation_of(conventions->n_sign_posn, conventions->negative_sign)};
-    if (sep[0] == ' ' || sep[0] == ',')
-        blank_or_comma(bytes, length, sep[0], point, w);
-    else if (sep[0] != 0 && sep[1] != 0)
-        several_bytes(bytes, length, sep, point, w);
-    else
-        single_bytes(bytes, length, sep[0], point, w);
-
-    if (w.dropped > 0) {
-        text[-1] = '-';
-        return {text - 1, w.written + 1, w.point};
+    if (sep[0] == ' ' || sep[0] == ',') {
+        if (point != sep[0])
+            store_block(bytes, replace_bytes(load_block(bytes), point, '.'));
+    } else if (sep[0] != 0 && sep[1] != 0) {
+        length = several_bytes(bytes, length, sep, point);
+    } else {
+        // The separator wins where the two are the same byte.
+        byte_block block = load_block(bytes);
+        uint32_t separators = bytes_equal(block, sep[0]) & first_bytes(length);
+        block = replace_bytes(block, point, '.');
+        store_block(bytes, block);
+        for (; separators != 0; separators &= separators - 1)
+            bytes[__builtin_ctz(separators)] = ',';
     }
 
-    notation positive = notation_of(conventions->p_sign_posn, conventions->positive_sign);
-    if (positive.empty())
-        return {text, w.written, w.point};
-    writer p{bytes, positive};
-    for (int32_t i = 0; i < w.written; i++)
-        p.put(bytes[i]);
-    return {text, p.written, p.point};
+    byte_block block = load_block(bytes);
+    uint32_t field = first_bytes(length);
+    uint32_t points = bytes_equal(block, '.') & field;
+    uint32_t negative = notation_of(conventions->n_sign_posn, conventions->negative_sign).in(block) & field;
+    if (negative != 0) {
+        int32_t kept = keep_bytes(bytes, length, field & ~negative);
+        text[-1] = '-';
+        return {text - 1, kept + 1, (points & ~negative) != 0};
+    }
+    uint32_t positive = notation_of(conventions->p_sign_posn, conventions->positive_sign).in(block) & field;
+    if (positive != 0)
+        return {text, keep_bytes(bytes, length, field & ~positive), (points & ~positive) != 0};
+    return {text, length, points != 0};
 }
 
 }  // extern "C"

@@ -1,0 +1,67 @@
+/* 32 bytes compared at once, for the readers' fields of at most 32 bytes. A block is read whole,
+ * so the caller's buffer must hold 32 readable bytes from the block's start; the masks have one
+ * bit per byte, bit i for byte i, and first_bytes(n) keeps the bits of the field itself. SSE2,
+ * which every x86-64 processor has. */
+#ifndef MONRD_MODULES_TEXT_BYTE_BLOCKS_H
+#define MONRD_MODULES_TEXT_BYTE_BLOCKS_H
+
+#include <emmintrin.h>
+#include <stdint.h>
+
+#define BYTE_BLOCK 32
+
+struct byte_block {
+    __m128i lo, hi;
+};
+
+static inline struct byte_block load_block(const unsigned char *p)
+{
+    struct byte_block b = {_mm_loadu_si128((const __m128i *)p), _mm_loadu_si128((const __m128i *)(p + 16))};
+    return b;
+}
+
+static inline void store_block(unsigned char *p, struct byte_block b)
+{
+    _mm_storeu_si128((__m128i *)p, b.lo);
+    _mm_storeu_si128((__m128i *)(p + 16), b.hi);
+}
+
+/* Bit i set where byte i equals c. */
+static inline uint32_t bytes_equal(struct byte_block b, unsigned char c)
+{
+    __m128i v = _mm_set1_epi8((char)c);
+    uint32_t lo = (uint32_t)_mm_movemask_epi8(_mm_cmpeq_epi8(b.lo, v));
+    uint32_t hi = (uint32_t)_mm_movemask_epi8(_mm_cmpeq_epi8(b.hi, v));
+    return lo | hi << 16;
+}
+
+/* Every byte equal to from becomes to. */
+static inline struct byte_block replace_bytes(struct byte_block b, unsigned char from, unsigned char to)
+{
+    __m128i f = _mm_set1_epi8((char)from), t = _mm_set1_epi8((char)to);
+    __m128i mlo = _mm_cmpeq_epi8(b.lo, f), mhi = _mm_cmpeq_epi8(b.hi, f);
+    struct byte_block r = {_mm_or_si128(_mm_andnot_si128(mlo, b.lo), _mm_and_si128(mlo, t)),
+                           _mm_or_si128(_mm_andnot_si128(mhi, b.hi), _mm_and_si128(mhi, t))};
+    return r;
+}
+
+/* The bits of the first n bytes (0 to 32). */
+static inline uint32_t first_bytes(int32_t n)
+{
+    return n >= BYTE_BLOCK ? UINT32_MAX : n <= 0 ? 0u : (UINT32_C(1) << n) - 1;
+}
+
+/* Keeps, in place and in order, the bytes whose bit is set in keep; returns how many. Branch-
+ * free: every byte is written where the next kept one goes, and the count moves on only for
+ * a kept one. */
+static inline int32_t keep_bytes(unsigned char *p, int32_t n, uint32_t keep)
+{
+    int32_t kept = 0;
+    for (int32_t i = 0; i < n; i++) {
+        p[kept] = p[i];
+        kept += (int32_t)(keep >> i & 1);
+    }
+    return kept;
+}
+
+#endif
