@@ -15,11 +15,13 @@ int32_t remove_symbol(char *buffer, int32_t length, monetary_symbol symbol)
         return length;
     unsigned char *text = reinterpret_cast<unsigned char *>(buffer);
     const unsigned char *bytes = reinterpret_cast<const unsigned char *>(symbol.bytes);
+    // Where the symbol's first byte stands, kept up to date as bytes move: the field is loaded
+    // once, and never again after a move (a load of bytes just stored at another offset waits).
+    uint32_t firsts = bytes_equal(load_block(text), bytes[0]) & first_bytes(length);
     int32_t from = 0;
     while (length >= symbol.length) {
         // Starts that leave room for the whole symbol, from `from` on.
-        uint32_t starts = bytes_equal(load_block(text), bytes[0]) & first_bytes(length - symbol.length + 1) &
-                          ~first_bytes(from);
+        uint32_t starts = firsts & first_bytes(length - symbol.length + 1) & ~first_bytes(from);
         int32_t at = -1;
         for (; starts != 0; starts &= starts - 1) {
             int32_t i = __builtin_ctz(starts);
@@ -35,6 +37,8 @@ int32_t remove_symbol(char *buffer, int32_t length, monetary_symbol symbol)
             return length;
         // The rest moves left as one block: it is loaded whole before any byte is stored.
         store_block(text + at, load_block(text + at + symbol.length));
+        uint32_t before = first_bytes(at);
+        firsts = (firsts & before) | ((firsts >> symbol.length) & ~before);
         length -= symbol.length;
         from = at - symbol.length + 1 > 0 ? at - symbol.length + 1 : 0;
     }

@@ -86,22 +86,22 @@ rewritten_text rewrite_separators_and_sign(char *text, int32_t length, const loc
     const unsigned char *sep = reinterpret_cast<const unsigned char *>(conventions->thousands_sep);
     unsigned char point = static_cast<unsigned char>(conventions->decimal_point[0]);
 
+    // The field stays in registers from the one-byte rewrites to the sign masks; only a
+    // separator of several bytes is rewritten in memory and loaded again.
+    byte_block block = load_block(bytes);
     if (sep[0] == ' ' || sep[0] == ',') {
         if (point != sep[0])
-            store_block(bytes, replace_bytes(load_block(bytes), point, '.'));
+            block = replace_bytes(block, point, '.');
     } else if (sep[0] != 0 && sep[1] != 0) {
         length = several_bytes(bytes, length, sep, point);
+        block = load_block(bytes);
     } else {
         // The separator wins where the two are the same byte.
-        byte_block block = load_block(bytes);
-        uint32_t separators = bytes_equal(block, sep[0]) & first_bytes(length);
-        block = replace_bytes(block, point, '.');
-        store_block(bytes, block);
-        for (; separators != 0; separators &= separators - 1)
-            bytes[__builtin_ctz(separators)] = ',';
+        byte_block separators = where_equal(block, sep[0]);
+        block = put_where(replace_bytes(block, point, '.'), separators, ',');
     }
+    store_block(bytes, block);
 
-    byte_block block = load_block(bytes);
     uint32_t field = first_bytes(length);
     uint32_t points = bytes_equal(block, '.') & field;
     uint32_t negative = notation_of(conventions->n_sign_posn, conventions->negative_sign).in(block) & field;

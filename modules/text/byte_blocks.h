@@ -35,14 +35,27 @@ static inline uint32_t bytes_equal(struct byte_block b, unsigned char c)
     return lo | hi << 16;
 }
 
+/* 0xFF in every byte equal to c, 0 elsewhere. */
+static inline struct byte_block where_equal(struct byte_block b, unsigned char c)
+{
+    __m128i v = _mm_set1_epi8((char)c);
+    struct byte_block r = {_mm_cmpeq_epi8(b.lo, v), _mm_cmpeq_epi8(b.hi, v)};
+    return r;
+}
+
+/* to in every byte where is 0xFF. */
+static inline struct byte_block put_where(struct byte_block b, struct byte_block where, unsigned char to)
+{
+    __m128i t = _mm_set1_epi8((char)to);
+    struct byte_block r = {_mm_or_si128(_mm_andnot_si128(where.lo, b.lo), _mm_and_si128(where.lo, t)),
+                           _mm_or_si128(_mm_andnot_si128(where.hi, b.hi), _mm_and_si128(where.hi, t))};
+    return r;
+}
+
 /* Every byte equal to from becomes to. */
 static inline struct byte_block replace_bytes(struct byte_block b, unsigned char from, unsigned char to)
 {
-    __m128i f = _mm_set1_epi8((char)from), t = _mm_set1_epi8((char)to);
-    __m128i mlo = _mm_cmpeq_epi8(b.lo, f), mhi = _mm_cmpeq_epi8(b.hi, f);
-    struct byte_block r = {_mm_or_si128(_mm_andnot_si128(mlo, b.lo), _mm_and_si128(mlo, t)),
-                           _mm_or_si128(_mm_andnot_si128(mhi, b.hi), _mm_and_si128(mhi, t))};
-    return r;
+    return put_where(b, where_equal(b, from), to);
 }
 
 /* The bits of the first n bytes (0 to 32). */
