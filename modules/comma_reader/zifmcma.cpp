@@ -44,15 +44,7 @@ int32_t read_comma_style(struct ifmcall *call, unsigned char *text, int32_t text
     if (keep == 0) return 0; /* nothing but ignored characters: the missing value stands */
     /* only the first byte kept may be "(" */
     uint32_t late_paren = bytes_equal(block, '(') & keep & (keep - 1);
-    int32_t kept;
-    if (dropped == 0) {
-        kept = n;
-    } else if ((keep & (keep + 1)) == 0) {
-        kept = __builtin_ctz(~keep); /* only trailing bytes go (the blank a symbol left): none moves */
-    } else {
-        int32_t first = __builtin_ctz(dropped); /* the bytes before the first one dropped stay */
-        kept = first + keep_bytes(text + first, n - first, keep >> first);
-    }
+    int32_t kept = keep_bytes(text, n, keep);
 
     unsigned char *p = text;
     int32_t negative = *p == '(' || *p == '-';

@@ -53,27 +53,27 @@ bool same_bytes(const unsigned char *a, const unsigned char *b, int32_t n)
     return true;
 }
 
-// A separator of two or more bytes becomes one ","; returns the new length.
-int32_t several_bytes(unsigned char *text, int32_t length, const unsigned char *sep, unsigned char point)
+// A separator of two or more bytes, matched from the left, each match ending where the next may
+// begin: sets the bit of each match's first byte in starts and returns the bits of the bytes
+// after it, which go.
+uint32_t match_separators(const unsigned char *text, int32_t length, byte_block block, const unsigned char *sep,
+                          uint32_t *starts)
 {
     int32_t sep_length = 2;
     while (sep[sep_length] != 0)
         sep_length++;
-    unsigned char comma_to = point == ',' ? '.' : ',';
-    int32_t in = 0;
-    int32_t out = 0;
-    while (length - in >= 2) {
-        if (text[in] == sep[0] && length - in >= sep_length && same_bytes(text + in, sep, sep_length)) {
-            text[out++] = ',';
-            in += sep_length;
+    uint32_t candidates = bytes_equal(block, sep[0]) & first_bytes(length - sep_length + 1);
+    uint32_t rest = first_bytes(sep_length - 1);
+    uint32_t gone = 0;
+    *starts = 0;
+    for (; candidates != 0; candidates &= candidates - 1) {
+        int32_t i = __builtin_ctz(candidates);
+        if ((gone >> i & 1) || !same_bytes(text + i + 1, sep + 1, sep_length - 1))
             continue;
-        }
-        unsigned char c = text[in++];
-        text[out++] = c == ',' ? comma_to : c;
+        *starts |= UINT32_C(1) << i;
+        gone |= rest << (i + 1);
     }
-    if (in < length)
-        text[out++] = text[in];
-    return out;
+    return gone;
 }
 
 }  // namespace
@@ -85,16 +85,28 @@ rewritten_text rewrite_separators_and_sign(char *text, int32_t length, const loc
     unsigned char *bytes = reinterpret_cast<unsigned char *>(text);
     const unsigned char *sep = reinterpret_cast<const unsigned char *>(conventions->thousands_sep);
     unsigned char point = static_cast<unsigned char>(conventions->decimal_point[0]);
+    uint32_t field = first_bytes(length);
 
-    // The field stays in registers from the one-byte rewrites to the sign masks; only a
-    // separator of several bytes is rewritten in memory and loaded again.
+    // The rewrites are done in registers on the whole field; the bytes that go (a separator's
+    // bytes after its first, a sign notation) are removed in one move at the end.
     byte_block block = load_block(bytes);
+    uint32_t gone = 0;
     if (sep[0] == ' ' || sep[0] == ',') {
         if (point != sep[0])
             block = replace_bytes(block, point, '.');
     } else if (sep[0] != 0 && sep[1] != 0) {
-        length = several_bytes(bytes, length, sep, point);
-        block = load_block(bytes);
+        uint32_t starts;
+        gone = match_separators(bytes, length, block, sep, &starts);
+        if (point == ',') {
+            // Not the last byte: the walk this mirrors writes a last lone byte as it stands.
+            uint32_t commas = bytes_equal(block, ',') & first_bytes(length - 1) & ~gone;
+            for (; commas != 0; commas &= commas - 1)
+                bytes[__builtin_ctz(commas)] = '.';
+        }
+        for (uint32_t m = starts; m != 0; m &= m - 1)
+            bytes[__builtin_ctz(m)] = ',';
+        if ((starts | gone) != 0 || point == ',')
+            block = load_block(bytes);
     } else {
         // The separator wins where the two are the same byte.
         byte_block separators = where_equal(block, sep[0]);
@@ -102,18 +114,18 @@ rewritten_text rewrite_separators_and_sign(char *text, int32_t length, const loc
     }
     store_block(bytes, block);
 
-    uint32_t field = first_bytes(length);
-    uint32_t points = bytes_equal(block, '.') & field;
-    uint32_t negative = notation_of(conventions->n_sign_posn, conventions->negative_sign).in(block) & field;
+    uint32_t left = field & ~gone;
+    uint32_t points = bytes_equal(block, '.') & left;
+    uint32_t negative = notation_of(conventions->n_sign_posn, conventions->negative_sign).in(block) & left;
     if (negative != 0) {
-        int32_t kept = keep_bytes(bytes, length, field & ~negative);
+        int32_t kept = keep_bytes(bytes, length, left & ~negative);
         text[-1] = '-';
         return {text - 1, kept + 1, (points & ~negative) != 0};
     }
-    uint32_t positive = notation_of(conventions->p_sign_posn, conventions->positive_sign).in(block) & field;
-    if (positive != 0)
-        return {text, keep_bytes(bytes, length, field & ~positive), (points & ~positive) != 0};
-    return {text, length, points != 0};
+    uint32_t positive = notation_of(conventions->p_sign_posn, conventions->positive_sign).in(block) & left;
+    if ((gone | positive) == 0)
+        return {text, length, points != 0};
+    return {text, keep_bytes(bytes, length, left & ~positive), (points & ~positive) != 0};
 }
 
 }  // extern "C"

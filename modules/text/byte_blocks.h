@@ -64,13 +64,17 @@ static inline uint32_t first_bytes(int32_t n)
     return n >= BYTE_BLOCK ? UINT32_MAX : n <= 0 ? 0u : (UINT32_C(1) << n) - 1;
 }
 
-/* Keeps, in place and in order, the bytes whose bit is set in keep; returns how many. Branch-
- * free: every byte is written where the next kept one goes, and the count moves on only for
- * a kept one. */
+/* Keeps, in place and in order, the bytes of the first n whose bit is set in keep; returns how
+ * many. The bytes before the first one that goes stay where they are; from there the loop is
+ * branch-free: every byte is written where the next kept one goes, and the count moves on only
+ * for a kept one. */
 static inline int32_t keep_bytes(unsigned char *p, int32_t n, uint32_t keep)
 {
-    int32_t kept = 0;
-    for (int32_t i = 0; i < n; i++) {
+    keep &= first_bytes(n);
+    if (keep == first_bytes(n))
+        return n; /* nothing goes */
+    int32_t kept = __builtin_ctz(~keep);
+    for (int32_t i = kept + 1; i < n; i++) {
         p[kept] = p[i];
         kept += (int32_t)(keep >> i & 1);
     }
