@@ -24,29 +24,9 @@ static int32_t read_empty_field(ifmcall *call)
     return 1;
 }
 
-// Copies 1 to MONETARY_FIELD_MAX bytes as two overlapping fixed-size moves, which the compiler
-// makes plain loads and stores: no call into memcpy and no byte loop for a field.
-static void copy_field(char *to, const char *from, int32_t count)
-{
-    size_t n = static_cast<size_t>(count);
-    if (n >= 16) {
-        memcpy(to, from, 16);
-        memcpy(to + n - 16, from + n - 16, 16);
-    } else if (n >= 8) {
-        memcpy(to, from, 8);
-        memcpy(to + n - 8, from + n - 8, 8);
-    } else if (n >= 4) {
-        memcpy(to, from, 4);
-        memcpy(to + n - 4, from + n - 4, 4);
-    } else {
-        for (size_t i = 0; i < n; i++)
-            to[i] = from[i];
-    }
-}
-
 int32_t monetary_normalise(ifmcall *call, const lconv_row *row, monetary_symbol_step step)
 {
-    static_assert(MONETARY_FIELD_MAX <= 32, "copy_field moves at most 32 bytes");
+    static_assert(MONETARY_FIELD_MAX <= BYTE_BLOCK, "a field is one block");
     // A negative length is outside the record's contract; it reads as an empty field.
     int32_t count = call->textlen < 0 ? 0 : call->textlen < MONETARY_FIELD_MAX ? call->textlen : MONETARY_FIELD_MAX;
 
@@ -63,11 +43,12 @@ int32_t monetary_normalise(ifmcall *call, const lconv_row *row, monetary_symbol_
     // for a "-", and is followed by room for the rewrites' whole-block loads and stores.
     alignas(16) unsigned char buffer[BYTE_BLOCK / 2 + 2 * BYTE_BLOCK];
     unsigned char *text = buffer + BYTE_BLOCK / 2;
-    store_block(text, byte_block{_mm_setzero_si128(), _mm_setzero_si128()});
+    byte_block block = load_field(reinterpret_cast<const unsigned char *>(call->text), count);
+    store_block(text, block);
     store_block(text + BYTE_BLOCK, byte_block{_mm_setzero_si128(), _mm_setzero_si128()});
-    copy_field(reinterpret_cast<char *>(text), call->text, count);
-    int32_t length = remove_symbol(reinterpret_cast<char *>(text), count, symbol);
-    rewritten_text rewritten = rewrite_separators_and_sign(reinterpret_cast<char *>(text), length, &conventions);
+    int32_t length = remove_symbol(reinterpret_cast<char *>(text), count, symbol, &block);
+    rewritten_text rewritten =
+        rewrite_separators_and_sign(reinterpret_cast<char *>(text), length, &conventions, block);
 
     // Without a decimal point the digits are a whole amount: no implied decimals.
     if (!rewritten.has_point)

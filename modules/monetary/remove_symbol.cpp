@@ -8,7 +8,7 @@
 
 extern "C" {
 
-int32_t remove_symbol(char *buffer, int32_t length, monetary_symbol symbol)
+int32_t remove_symbol(char *buffer, int32_t length, monetary_symbol symbol, byte_block *block)
 {
     // An empty symbol would match everywhere and remove nothing.
     if (symbol.length <= 0)
@@ -17,8 +17,9 @@ int32_t remove_symbol(char *buffer, int32_t length, monetary_symbol symbol)
     const unsigned char *bytes = reinterpret_cast<const unsigned char *>(symbol.bytes);
     // Where the symbol's first byte stands, kept up to date as bytes move: the field is loaded
     // once, and never again after a move (a load of bytes just stored at another offset waits).
-    uint32_t firsts = bytes_equal(load_block(text), bytes[0]) & first_bytes(length);
+    uint32_t firsts = bytes_equal(*block, bytes[0]) & first_bytes(length);
     int32_t from = 0;
+    bool moved = false;
     while (length >= symbol.length) {
         // Starts that leave room for the whole symbol, from `from` on.
         uint32_t starts = firsts & first_bytes(length - symbol.length + 1) & ~first_bytes(from);
@@ -34,14 +35,17 @@ int32_t remove_symbol(char *buffer, int32_t length, monetary_symbol symbol)
             }
         }
         if (at < 0)
-            return length;
+            break;
         // The rest moves left as one block: it is loaded whole before any byte is stored.
         store_block(text + at, load_block(text + at + symbol.length));
         uint32_t before = first_bytes(at);
         firsts = (firsts & before) | ((firsts >> symbol.length) & ~before);
         length -= symbol.length;
         from = at - symbol.length + 1 > 0 ? at - symbol.length + 1 : 0;
+        moved = true;
     }
+    if (moved)
+        *block = load_block(text);
     return length;
 }
 

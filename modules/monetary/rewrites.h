@@ -8,14 +8,19 @@
 
 #include "modules/monetary/locale_conventions.h"
 #include "modules/monetary/normaliser.h"
+#include "modules/text/byte_blocks.h"
 
 #ifdef __cplusplus
 extern "C" {
 #endif
 
+/* block holds the text's first BYTE_BLOCK bytes as they stand in memory: each rewrite starts
+ * from it rather than loading bytes just stored (a load that spans stores of other sizes waits
+ * for them), and remove_symbol brings it up to date. */
+
 /* Removes every occurrence of the symbol, as if searching again from the start after each
  * removal; returns the new length. */
-int32_t remove_symbol(char *buffer, int32_t length, struct monetary_symbol symbol);
+int32_t remove_symbol(char *buffer, int32_t length, struct monetary_symbol symbol, struct byte_block *block);
 
 /* Thousands separators to ",", the decimal point to ".", and the locale's negative or positive
  * notation to one leading "-" or nothing, in one walk over the text. The "-" goes in the byte
@@ -26,7 +31,8 @@ struct rewritten_text {
     int32_t has_point; /* a "." is left in the text */
 };
 struct rewritten_text rewrite_separators_and_sign(char *text, int32_t length,
-                                                  const struct locale_conventions *conventions);
+                                                  const struct locale_conventions *conventions,
+                                                  struct byte_block block);
 
 #ifdef __cplusplus
 }

@@ -80,7 +80,8 @@ uint32_t match_separators(const unsigned char *text, int32_t length, byte_block 
 
 extern "C" {
 
-rewritten_text rewrite_separators_and_sign(char *text, int32_t length, const locale_conventions *conventions)
+rewritten_text rewrite_separators_and_sign(char *text, int32_t length, const locale_conventions *conventions,
+                                           byte_block block)
 {
     unsigned char *bytes = reinterpret_cast<unsigned char *>(text);
     const unsigned char *sep = reinterpret_cast<const unsigned char *>(conventions->thousands_sep);
@@ -89,7 +90,6 @@ rewritten_text rewrite_separators_and_sign(char *text, int32_t length, const loc
 
     // The rewrites are done in registers on the whole field; the bytes that go (a separator's
     // bytes after its first, a sign notation) are removed in one move at the end.
-    byte_block block = load_block(bytes);
     uint32_t gone = 0;
     if (sep[0] == ' ' || sep[0] == ',') {
         if (point != sep[0])

@@ -7,6 +7,7 @@
 
 #include <emmintrin.h>
 #include <stdint.h>
+#include <string.h>
 
 #define BYTE_BLOCK 32
 
@@ -24,6 +25,35 @@ static inline void store_block(unsigned char *p, struct byte_block b)
 {
     _mm_storeu_si128((__m128i *)p, b.lo);
     _mm_storeu_si128((__m128i *)(p + 16), b.hi);
+}
+
+/* The first n bytes at p (0 to 16) in a register, zero after them, without reading a byte past
+ * them: a few loads that may overlap, put together. */
+static inline __m128i load_up_to_16(const unsigned char *p, int32_t n)
+{
+    uint64_t lo = 0, hi = 0;
+    uint32_t a, b;
+    if (n >= 16) return _mm_loadu_si128((const __m128i *)p);
+    if (n > 8) {
+        memcpy(&lo, p, 8);
+        memcpy(&hi, p + n - 8, 8);
+        hi >>= 8 * (16 - n); /* the bytes from 8 on, where they belong */
+    } else if (n >= 4) {
+        memcpy(&a, p, 4);
+        memcpy(&b, p + n - 4, 4);
+        lo = (uint64_t)a | (uint64_t)b << 8 * (n - 4); /* the overlap holds the same bytes */
+    } else {
+        for (int32_t i = 0; i < n; i++) lo |= (uint64_t)p[i] << 8 * i;
+    }
+    return _mm_set_epi64x((long long)hi, (long long)lo);
+}
+
+/* The first n bytes at p (0 to 32) as a block, zero after them. */
+static inline struct byte_block load_field(const unsigned char *p, int32_t n)
+{
+    struct byte_block b = {load_up_to_16(p, n < 16 ? n : 16),
+                           n > 16 ? load_up_to_16(p + 16, n - 16) : _mm_setzero_si128()};
+    return b;
 }
 
 /* Bit i set where byte i equals c. */
