@@ -65,6 +65,12 @@ input_format_fn DirectReader::routine(bool local, std::string_view code) const
     return (local ? local_ : intl_).routines->routines[currency_position(code)];
 }
 
+void *DirectReader::exported(bool local, const char *name) const
+{
+    const Module &m = local ? local_ : intl_;
+    return symbol(m.handle, m.name, name);
+}
+
 DirectReader &direct_reader()
 {
     // Never destroyed, and the modules never closed: their globals keep pointing at its host.

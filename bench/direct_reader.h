@@ -25,6 +25,9 @@ public:
 
     // The routine of NLMNL<code> (local) or NLMNI<code>.
     input_format_fn routine(bool local, std::string_view code) const;
+    // Any name the module exports (its service stubs, say); throws naming a missing one.
+    void *exported(bool local, const char *name) const;
+    void *gcb() { return host_.gcb(); }
 
     // One read as a host makes it: w is the field's length cut to 32, d the given decimals.
     static double read(input_format_fn routine, std::string_view field, std::uint64_t locale, int d)

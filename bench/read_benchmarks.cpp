@@ -22,6 +22,7 @@
 #include "icu_reader.h"
 #endif
 #include "money_get_reader.h"
+#include "required_calls.h"
 #include "host/host_block.h"
 #include "skip_on_error.h"
 
@@ -92,6 +93,21 @@ void ours(benchmark::State &state, std::size_t locale_index, bool local)
     });
 }
 
+void required_calls(benchmark::State &state, std::size_t locale_index, bool local)
+{
+    skip_on_error(state, [&] {
+        const LocaleCorpus &corpus = bench::corpus(locale_index);
+        DirectReader &reader = direct_reader();
+        reader.enter();
+        RequiredCalls calls(reader, local, corpus.currency);
+        std::uint64_t locale = open_locale(corpus.name);
+        int digits = local ? corpus.local_digits : corpus.intl_digits;
+        run_reads(state, local ? kCallsLocal : kCallsIntl, corpus,
+                  [&](const Amount &a) { return calls.read(a.plain, locale, digits); },
+                  [&](const Amount &a) { return local ? a.local_value : a.intl_value; });
+    });
+}
+
 #ifdef MONRD_BENCH_ICU
 void icu(benchmark::State &state, std::size_t locale_index)
 {
@@ -152,6 +168,8 @@ void register_read_benchmarks()
         std::string label = locale_label(corpus_locales()[i].name);
         benchmark::RegisterBenchmark(name_of(kOursLocal, label).c_str(), ours, i, true);
         benchmark::RegisterBenchmark(name_of(kOursIntl, label).c_str(), ours, i, false);
+        benchmark::RegisterBenchmark(name_of(kCallsLocal, label).c_str(), required_calls, i, true);
+        benchmark::RegisterBenchmark(name_of(kCallsIntl, label).c_str(), required_calls, i, false);
 #ifdef MONRD_BENCH_ICU
         benchmark::RegisterBenchmark(name_of(kIcu, label).c_str(), icu, i);
 #endif

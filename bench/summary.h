@@ -15,6 +15,7 @@ namespace monrd::bench {
 inline constexpr const char *kThreadsBenchmark = "threads/api_read";
 inline constexpr const char *kPerThreadCounter = "reads_per_thread_per_s";
 inline constexpr const char *kMonreadBenchmark = "monread/lines";
+inline constexpr const char *kBaselineBenchmark = "baseline/lines";  // the plain C++ line baseline
 inline constexpr const char *kLinesCounter = "lines_per_s";            // per CPU second
 inline constexpr const char *kWallLinesCounter = "wall_lines_per_s";  // per second of the clock
 

@@ -2,7 +2,8 @@
 // each thread walking the mixed corpus (all four locales, local-symbol texts) from its own
 // starting point; reported per thread. "monread/lines/<locale>": the monread tool run as its own
 // process, pinned to one core, on a file of a million lines; its output is checked against the
-// corpus after each run, outside the time.
+// corpus after each run, outside the time. "baseline/lines/<locale>": the plain C++ line
+// baseline (line_baseline.cpp) the same way, on the same amounts written as plain numbers.
 #include "throughput_benchmarks.h"
 
 #include <benchmark/benchmark.h>
@@ -105,14 +106,16 @@ void api_threads(benchmark::State &state)
 
 constexpr std::size_t kLines = 1000000;
 
-// The input and output files of one locale's runs, removed when the benchmark binary ends.
+// The input and output files of one locale's runs, removed when the benchmark binary ends. The
+// plain input holds the same amounts as plain numbers, for the line baseline.
 struct LineFiles {
-    std::filesystem::path input, output;
+    std::filesystem::path input, plain_input, output;
     std::vector<double> expected;  // per line
     ~LineFiles()
     {
         std::error_code ignored;
         std::filesystem::remove(input, ignored);
+        std::filesystem::remove(plain_input, ignored);
         std::filesystem::remove(output, ignored);
     }
 };
@@ -128,15 +131,18 @@ const LineFiles &line_files(std::size_t locale_index)
         auto f = std::make_unique<LineFiles>();
         std::string stem = "monrd_bench_" + std::to_string(getpid()) + "_" + c.short_name;
         f->input = std::filesystem::temp_directory_path() / (stem + ".in");
+        f->plain_input = std::filesystem::temp_directory_path() / (stem + ".plain");
         f->output = std::filesystem::temp_directory_path() / (stem + ".out");
         std::ofstream in(f->input, std::ios::binary);
+        std::ofstream plain(f->plain_input, std::ios::binary);
         f->expected.reserve(kLines);
         for (std::size_t k = 0; k < kLines; ++k) {
             const Amount &a = c.amounts[k % c.amounts.size()];
             in << a.local << '\n';
+            plain << a.plain << '\n';
             f->expected.push_back(a.local_value);
         }
-        if (!in.flush())
+        if (!in.flush() || !plain.flush())
             throw std::runtime_error("cannot write " + f->input.string());
         files = std::move(f);
     }
@@ -158,14 +164,10 @@ struct ChildRun {
 
 double seconds(const timeval &t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; }
 
-// monread --locale L --input IN NLMNLxxx > OUT, on one core. Only async-signal-safe calls
-// between fork and exec.
-ChildRun run_monread(const std::string &locale, const std::string &informat, const LineFiles &f)
+// argv[0] with its arguments, standard output to OUT, on this thread's core. Only
+// async-signal-safe calls between fork and exec.
+ChildRun run_pinned(const char *const *argv, const std::string &output)
 {
-    std::string input = f.input.string(), output = f.output.string();
-    std::string program = MONRD_MONREAD_PATH;
-    const char *argv[] = {program.c_str(), "--locale", locale.c_str(), "--input", input.c_str(),
-                          informat.c_str(), nullptr};
     int cpu = current_cpu();
 
     auto start = std::chrono::steady_clock::now();
@@ -194,6 +196,25 @@ ChildRun run_monread(const std::string &locale, const std::string &informat, con
     return run;
 }
 
+// monread --locale L --input IN NLMNLxxx > OUT.
+ChildRun run_monread(const std::string &locale, const std::string &informat, const LineFiles &f)
+{
+    std::string input = f.input.string();
+    std::string program = MONRD_MONREAD_PATH;
+    const char *argv[] = {program.c_str(), "--locale", locale.c_str(), "--input", input.c_str(),
+                          informat.c_str(), nullptr};
+    return run_pinned(argv, f.output.string());
+}
+
+// monrd_line_baseline PLAIN > OUT.
+ChildRun run_baseline(const LineFiles &f)
+{
+    std::string input = f.plain_input.string();
+    std::string program = MONRD_LINE_BASELINE_PATH;
+    const char *argv[] = {program.c_str(), input.c_str(), nullptr};
+    return run_pinned(argv, f.output.string());
+}
+
 // Lines of monread's output that give the expected value; -1 when the line count is wrong.
 double correct_share(const LineFiles &f)
 {
@@ -213,7 +234,9 @@ double correct_share(const LineFiles &f)
     return static_cast<double>(correct) / static_cast<double>(k);
 }
 
-void monread_lines(benchmark::State &state, std::size_t locale_index)
+// Runs the child three times on the locale's lines; the time is the CPU time the process used,
+// which a busy machine does not inflate. Its output is checked after each run, outside the time.
+void line_runs(benchmark::State &state, std::size_t locale_index, bool baseline)
 {
     skip_on_error(state, [&] {
         const LocaleCorpus &c = corpus(locale_index);
@@ -222,18 +245,18 @@ void monread_lines(benchmark::State &state, std::size_t locale_index)
         double share = 1;
         double wall = 0;
         for (auto _ : state) {
-            ChildRun run = run_monread(c.name, informat, f);
+            ChildRun run = baseline ? run_baseline(f) : run_monread(c.name, informat, f);
             if (run.status != 0) {
-                state.SkipWithError(("monread exited with status " + std::to_string(run.status)).c_str());
+                state.SkipWithError(((baseline ? "the line baseline" : "monread") + std::string(" exited with status ") +
+                                     std::to_string(run.status)).c_str());
                 return;
             }
-            // The time is the CPU time the process used, which a busy machine does not inflate.
             state.SetIterationTime(run.cpu_seconds);
             wall += run.wall_seconds;
             share = std::min(share, correct_share(f));
         }
         if (share < 0) {
-            state.SkipWithError("monread wrote a different number of lines than it was given");
+            state.SkipWithError("the run wrote a different number of lines than it was given");
             return;
         }
         double lines = static_cast<double>(kLines) * static_cast<double>(state.iterations());
@@ -255,8 +278,11 @@ void register_throughput_benchmarks()
         ->UseRealTime();
 #ifdef MONRD_MONREAD_PATH
     for (std::size_t i = 0; i < corpus_locales().size(); ++i) {
-        std::string name = std::string(kMonreadBenchmark) + "/" + locale_label(corpus_locales()[i].name);
-        benchmark::RegisterBenchmark(name.c_str(), monread_lines, i)->UseManualTime()->Iterations(3);
+        std::string label = locale_label(corpus_locales()[i].name);
+        for (bool baseline : {false, true}) {
+            std::string name = std::string(baseline ? kBaselineBenchmark : kMonreadBenchmark) + "/" + label;
+            benchmark::RegisterBenchmark(name.c_str(), line_runs, i, baseline)->UseManualTime()->Iterations(3);
+        }
     }
 #endif
 }

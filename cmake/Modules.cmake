@@ -27,12 +27,21 @@ function(monrd_module_library name)
   set_property(GLOBAL APPEND PROPERTY MONRD_MODULE_CODE_TARGETS ${name})
 endfunction()
 
-# monrd_add_module(NAME monrdloc FAMILY L CORE nlmnyloc SOURCES ... LIBRARIES ...)
+# monrd_add_module(NAME monrdloc FAMILY L CORE nlmnyloc SOURCES ... LIBRARIES ...
+#                  [TARGET target] [OUTPUT_DIRECTORY dir])
+# TARGET and OUTPUT_DIRECTORY build a second module of the same name elsewhere (the tests' reference
+# build); by default the target is the module's name and the file goes to the build's module folder.
 function(monrd_add_module)
-  cmake_parse_arguments(M "" "NAME;FAMILY;CORE" "SOURCES;LIBRARIES" ${ARGN})
+  cmake_parse_arguments(M "" "NAME;FAMILY;CORE;TARGET;OUTPUT_DIRECTORY" "SOURCES;LIBRARIES" ${ARGN})
+  if(NOT M_TARGET)
+    set(M_TARGET ${M_NAME})
+  endif()
+  if(NOT M_OUTPUT_DIRECTORY)
+    set(M_OUTPUT_DIRECTORY ${MONRD_MODULE_DIR})
+  endif()
   string(TOUPPER ${M_NAME} upper)
   string(TOLOWER ${M_FAMILY} family_lower)
-  set(gen ${CMAKE_BINARY_DIR}/gen/${M_NAME})
+  set(gen ${CMAKE_BINARY_DIR}/gen/${M_TARGET})
   set(binding ${PROJECT_SOURCE_DIR}/modules/binding)
 
   # Settings header: identity of this module and the build's texts.
@@ -57,24 +66,24 @@ function(monrd_add_module)
     DEPENDS ${binding}/exports.map.in ${PROJECT_SOURCE_DIR}/modules/currency/currency_list.def
             ${PROJECT_SOURCE_DIR}/contract/services.def ${gen}/module_settings.h
     COMMENT "Export list of ${M_NAME}")
-  add_custom_target(${M_NAME}_exports DEPENDS ${map})
+  add_custom_target(${M_TARGET}_exports DEPENDS ${map})
 
   # The parts that carry the module's name: its entry and image records, its family tables.
-  add_library(${M_NAME} SHARED ${binding}/module_entry.cpp ${binding}/family_tables.cpp ${M_SOURCES})
-  target_link_libraries(${M_NAME} PRIVATE ${M_LIBRARIES})
-  add_dependencies(${M_NAME} ${M_NAME}_exports)
-  set_target_properties(${M_NAME} PROPERTIES
+  add_library(${M_TARGET} SHARED ${binding}/module_entry.cpp ${binding}/family_tables.cpp ${M_SOURCES})
+  target_link_libraries(${M_TARGET} PRIVATE ${M_LIBRARIES})
+  add_dependencies(${M_TARGET} ${M_TARGET}_exports)
+  set_target_properties(${M_TARGET} PROPERTIES
     PREFIX "" SUFFIX ".so" OUTPUT_NAME ${M_NAME}
-    LIBRARY_OUTPUT_DIRECTORY ${MONRD_MODULE_DIR}
+    LIBRARY_OUTPUT_DIRECTORY ${M_OUTPUT_DIRECTORY}
     LINK_DEPENDS ${map})
-  target_include_directories(${M_NAME} PRIVATE ${PROJECT_SOURCE_DIR} ${gen})
-  target_compile_options(${M_NAME} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${MONRD_MODULE_COMPILE_OPTIONS}>)
-  target_link_options(${M_NAME} PRIVATE
+  target_include_directories(${M_TARGET} PRIVATE ${PROJECT_SOURCE_DIR} ${gen})
+  target_compile_options(${M_TARGET} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${MONRD_MODULE_COMPILE_OPTIONS}>)
+  target_link_options(${M_TARGET} PRIVATE
     -Wl,--version-script=${map} -Wl,-Bsymbolic -Wl,-e,mcn_main -Wl,--build-id=none)
   # Every reference resolved at link time, except in sanitizer builds, whose runtime the host
   # program brings.
   if(NOT MONRD_SANITIZE)
-    target_link_options(${M_NAME} PRIVATE -Wl,-z,defs)
+    target_link_options(${M_TARGET} PRIVATE -Wl,-z,defs)
   endif()
-  set_property(GLOBAL APPEND PROPERTY MONRD_MODULE_CODE_TARGETS ${M_NAME})
+  set_property(GLOBAL APPEND PROPERTY MONRD_MODULE_CODE_TARGETS ${M_TARGET})
 endfunction()

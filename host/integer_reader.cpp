@@ -60,6 +60,13 @@ extern "C" std::int32_t monrd_host_wzrlchr(const char *text, std::int32_t length
 {
     if (text == nullptr || value == nullptr)
         return 1;
+    // The locale items every read converts are one digit ("1", "4"): read it straight away.
+    if (length == 1 && is_digit(text[0])) {
+        if (position != nullptr)
+            *position = 1;
+        *value = text[0] - '0';
+        return 0;
+    }
     // A negative length means a NUL-terminated text, as for the modules' own text routines.
     if (length < 0) {
         std::size_t n = std::strlen(text);

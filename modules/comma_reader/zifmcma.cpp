@@ -3,27 +3,22 @@
 // sign, lets the host's wzifmn convert the rest and negates where the text asked for it.
 // The caller's text is never written; its record's text and w are borrowed only while wzifmn
 // runs.
+//
+// The decorations and a "(" that is not the first byte kept are found for the whole field at
+// once (byte_blocks.h); the text primitives are not called, each would be its own pass.
 #include <math.h>
 #include <string.h>
 
 #include "contract/services.h"
+#include "modules/comma_reader/read_comma_style.h"
 #include "modules/comma_reader/zifmcma.h"
-#include "modules/text/text.h"
-
-/* Dropped wherever they stand; a ")" never makes an amount negative, only a leading "(". */
-static const char ignored[] = ",$%) ";
-/* Deleted for the second wzifmn call, so that «5-» can still read as 5. */
-static const char signs[] = "-(";
+#include "modules/text/byte_blocks.h"
 
 extern "C" {
 
-MONRD_EXPORT int32_t zifmcma(struct ifmcall *call)
+int32_t read_comma_style(struct ifmcall *call, unsigned char *text, int32_t textlen)
 {
-    unsigned char work[ZIFMCMA_MAX_WIDTH];
     const uint64_t missing = MONRD_MISSING_BITS;
-    unsigned char *p;
-    const char *saved_text;
-    int32_t saved_w, n, negative = 0, status;
 
     if (call->flags & IFMCALL_CHECK_RANGE) {
         if (call->w <= 0) return ZIFMCMA_W_TOO_SMALL; /* checked before d, stores nothing */
@@ -35,39 +30,47 @@ MONRD_EXPORT int32_t zifmcma(struct ifmcall *call)
     /* the missing value stands until wzifmn has read a number */
     memcpy(call->result, &missing, sizeof missing);
 
-    n = min(min(call->w, call->textlen), ZIFMCMA_MAX_WIDTH);
-    /* a negative w or textlen is read as an empty field: no copy with a negative count */
+    int32_t n = call->w < textlen ? call->w : textlen;
+    if (n > ZIFMCMA_MAX_WIDTH) n = ZIFMCMA_MAX_WIDTH;
+    /* a negative w or textlen is read as an empty field */
     if (n <= 0) return 0;
-    memcpy(work, call->text, (size_t)n);
 
-    n = wzstdel((char *)work, n, ignored, (int32_t)(sizeof ignored - 1));
-    if (n == 0) return 0; /* nothing but ignored characters: the missing value stands */
-    /* blanks are gone already, so this only confirms the start and gives the length */
-    wzstjls((char *)work, n, 'l', &n, nullptr);
+    /* Dropped wherever they stand; a ")" never makes an amount negative, only a leading "(". */
+    struct byte_block block = load_block(text);
+    uint32_t field = first_bytes(n);
+    uint32_t dropped = (bytes_equal(block, ',') | bytes_equal(block, '$') | bytes_equal(block, '%') |
+                        bytes_equal(block, ')') | bytes_equal(block, ' ')) & field;
+    uint32_t keep = field & ~dropped;
+    if (keep == 0) return 0; /* nothing but ignored characters: the missing value stands */
+    /* only the first byte kept may be "(" */
+    uint32_t late_paren = bytes_equal(block, '(') & keep & (keep - 1);
+    int32_t kept = keep_bytes(text, n, keep);
 
-    p = work;
-    if (*p == '(' || *p == '-') {
-        negative = 1;
+    unsigned char *p = text;
+    int32_t negative = *p == '(' || *p == '-';
+    p += negative;
+    kept -= negative;
+    if (late_paren) return ZIFMCMA_MISPLACED_PAREN;
+    while (kept > 0 && *p == '-') {
         p++;
-        n--;
+        kept--;
     }
-    /* only the first character may be "(" */
-    if (wzstpos((const char *)p, n, '(') >= 0) return ZIFMCMA_MISPLACED_PAREN;
-    while (n > 0 && *p == '-') {
-        p++;
-        n--;
-    }
-    if (n == 0) return ZIFMCMA_SIGN_ONLY; /* signs and nothing to read */
+    if (kept == 0) return ZIFMCMA_SIGN_ONLY; /* signs and nothing to read */
 
-    saved_text = call->text;
-    saved_w = call->w;
+    const char *saved_text = call->text;
+    int32_t saved_w = call->w;
     call->text = (const char *)p;
-    call->w = n;
-    status = wzifmn(call);
+    call->w = kept;
+    int32_t status = wzifmn(call);
     if (status != 0) {
-        /* a sign that is not in front, as in «5-»: drop every "-" and try once more */
-        n = wzstdel((char *)p, n, signs, (int32_t)(sizeof signs - 1));
-        call->w = n;
+        /* a sign that is not in front, as in «5-»: drop every "-" and try once more (no "("
+         * is left after the first byte, or the read would have stopped above) */
+        int32_t left = 0;
+        for (int32_t i = 0; i < kept; i++) {
+            p[left] = p[i];
+            left += p[i] != '-';
+        }
+        call->w = left;
         status = wzifmn(call);
     }
     call->text = saved_text;
@@ -84,6 +87,19 @@ MONRD_EXPORT int32_t zifmcma(struct ifmcall *call)
     }
     call->resultlen = (int32_t)sizeof(double);
     return status;
+}
+
+MONRD_EXPORT int32_t zifmcma(struct ifmcall *call)
+{
+    /* A private copy of what may be read: the caller's text is never written, nor read past
+     * the bytes it has. */
+    unsigned char work[BYTE_BLOCK] = {};
+    int32_t n = call->w < call->textlen ? call->w : call->textlen;
+    if (n > ZIFMCMA_MAX_WIDTH) n = ZIFMCMA_MAX_WIDTH;
+    if (n > 0 && !(call->flags & IFMCALL_CHECK_RANGE && (call->w > ZIFMCMA_MAX_WIDTH || call->d < 0 ||
+                                                          call->d > ZIFMCMA_MAX_DECIMALS)))
+        memcpy(work, call->text, (size_t)n);
+    return read_comma_style(call, work, call->textlen);
 }
 
 }  // extern "C"

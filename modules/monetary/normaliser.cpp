@@ -1,5 +1,5 @@
-// One monetary read: conventions, empty-field check, symbol, copy, symbol removal, separators,
-// sign, decimals, and the hand-off to zifmcma. The symbol goes before the separators are
+// One monetary read: conventions, empty-field check, symbol, copy, symbol removal, separators
+// and sign, decimals, and the hand-off to zifmcma. The symbol goes before the separators are
 // rewritten, so that a symbol holding the separator or decimal-point byte («SFr.», «د.إ.») is
 // still whole when it is searched for.
 #include "modules/monetary/normaliser.h"
@@ -9,8 +9,8 @@
 #include "contract/services.h"
 #include "modules/monetary/locale_conventions.h"
 #include "modules/monetary/rewrites.h"
-#include "modules/comma_reader/zifmcma.h"
-#include "modules/text/text.h"
+#include "modules/comma_reader/read_comma_style.h"
+#include "modules/text/byte_blocks.h"
 
 extern "C" {
 
@@ -26,8 +26,9 @@ static int32_t read_empty_field(ifmcall *call)
 
 int32_t monetary_normalise(ifmcall *call, const lconv_row *row, monetary_symbol_step step)
 {
+    static_assert(MONETARY_FIELD_MAX <= BYTE_BLOCK, "a field is one block");
     // A negative length is outside the record's contract; it reads as an empty field.
-    int32_t count = call->textlen < 0 ? 0 : min(call->textlen, MONETARY_FIELD_MAX);
+    int32_t count = call->textlen < 0 ? 0 : call->textlen < MONETARY_FIELD_MAX ? call->textlen : MONETARY_FIELD_MAX;
 
     locale_conventions conventions;
     ask_locale_conventions(call->locale, &conventions);
@@ -38,24 +39,26 @@ int32_t monetary_normalise(ifmcall *call, const lconv_row *row, monetary_symbol_
     char symbol_buffer[MONETARY_BUFFER];
     monetary_symbol symbol = step(row, symbol_buffer);
 
-    char buffer[MONETARY_BUFFER];
-    memset(buffer, 0, sizeof buffer);
-    memcpy(buffer, call->text, static_cast<size_t>(count));
-
-    int32_t length = remove_symbol(buffer, count, symbol);
-    length = rewrite_separators(buffer, length, &conventions);
-    length = rewrite_sign(buffer, length, &conventions);
+    // The text starts a block into the buffer, so that the sign rewrite has the byte before it
+    // for a "-", and is followed by room for the rewrites' whole-block loads and stores.
+    alignas(16) unsigned char buffer[BYTE_BLOCK / 2 + 2 * BYTE_BLOCK];
+    unsigned char *text = buffer + BYTE_BLOCK / 2;
+    byte_block block = load_field(reinterpret_cast<const unsigned char *>(call->text), count);
+    store_block(text, block);
+    store_block(text + BYTE_BLOCK, byte_block{_mm_setzero_si128(), _mm_setzero_si128()});
+    int32_t length = remove_symbol(reinterpret_cast<char *>(text), count, symbol, &block);
+    rewritten_text rewritten =
+        rewrite_separators_and_sign(reinterpret_cast<char *>(text), length, &conventions, block);
 
     // Without a decimal point the digits are a whole amount: no implied decimals.
-    if (length == 0 || wzstpos(buffer, length, '.') < 0)
+    if (!rewritten.has_point)
         call->d = 0;
 
-    const char *saved_text = call->text;
+    // zifmcma's read on this buffer, with the record as zifmcma would have it: the text's
+    // length in textlen. Its status is not passed on: the result shows whether a number was read.
     int32_t saved_textlen = call->textlen;
-    call->text = buffer;
-    call->textlen = length;
-    zifmcma(call);  // its status is not passed on: the result shows whether a number was read
-    call->text = saved_text;
+    call->textlen = rewritten.length;
+    read_comma_style(call, reinterpret_cast<unsigned char *>(rewritten.text), rewritten.length);
     call->textlen = saved_textlen;
     return 0;
 }

@@ -1,5 +1,6 @@
 /* The rewrites the normaliser applies to its buffer, in the order it applies them. Each works on
- * the first `length` bytes of a MONETARY_BUFFER-byte buffer and returns the new length. */
+ * the first `length` bytes (at most MONETARY_FIELD_MAX) of a text that has 2 * BYTE_BLOCK
+ * bytes of the caller's from its start, which it reads and writes as whole blocks. */
 #ifndef MONRD_MONETARY_REWRITES_H
 #define MONRD_MONETARY_REWRITES_H
 
@@ -7,19 +8,31 @@
 
 #include "modules/monetary/locale_conventions.h"
 #include "modules/monetary/normaliser.h"
+#include "modules/text/byte_blocks.h"
 
 #ifdef __cplusplus
 extern "C" {
 #endif
 
-/* Removes every occurrence of the symbol, searching again from the start after each removal. */
-int32_t remove_symbol(char *buffer, int32_t length, struct monetary_symbol symbol);
+/* block holds the text's first BYTE_BLOCK bytes as they stand in memory: each rewrite starts
+ * from it rather than loading bytes just stored (a load that spans stores of other sizes waits
+ * for them), and remove_symbol brings it up to date. */
 
-/* Thousands separators to ",", the decimal point to ".". */
-int32_t rewrite_separators(char *buffer, int32_t length, const struct locale_conventions *conventions);
+/* Removes every occurrence of the symbol, as if searching again from the start after each
+ * removal; returns the new length. */
+int32_t remove_symbol(char *buffer, int32_t length, struct monetary_symbol symbol, struct byte_block *block);
 
-/* The locale's negative or positive notation to one leading "-" or nothing. */
-int32_t rewrite_sign(char *buffer, int32_t length, const struct locale_conventions *conventions);
+/* Thousands separators to ",", the decimal point to ".", and the locale's negative or positive
+ * notation to one leading "-" or nothing, in one walk over the text. The "-" goes in the byte
+ * before text, which must be the caller's. */
+struct rewritten_text {
+    char *text;
+    int32_t length;
+    int32_t has_point; /* a "." is left in the text */
+};
+struct rewritten_text rewrite_separators_and_sign(char *text, int32_t length,
+                                                  const struct locale_conventions *conventions,
+                                                  struct byte_block block);
 
 #ifdef __cplusplus
 }

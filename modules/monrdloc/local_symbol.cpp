@@ -10,8 +10,25 @@
 
 extern "C" {
 
-static const char hex[16] = {'0', '1', '2', '3', '4', '5', '6', '7',
-                             '8', '9', 'A', 'B', 'C', 'D', 'E', 'F'};
+// The value of each of the 16 bytes of hex ("0" to "9", "A" to "F"), -1 for every other byte:
+// one load per digit where a search of the 16 would cost a loop.
+struct hex_values {
+    int8_t of[256];
+};
+
+static constexpr hex_values make_hex_values()
+{
+    hex_values table = {};
+    for (int c = 0; c < 256; c++)
+        table.of[c] = -1;
+    for (int k = 0; k < 10; k++)
+        table.of['0' + k] = static_cast<int8_t>(k);
+    for (int k = 0; k < 6; k++)
+        table.of['A' + k] = static_cast<int8_t>(10 + k);
+    return table;
+}
+
+static constexpr hex_values hex = make_hex_values();
 
 // The code point of a well-formed escape at text, or -1. Bytes are looked at only as far as the
 // test needs them, and never past the text's NUL (which is no digit, whatever the table says).
@@ -23,7 +40,7 @@ static int32_t escape_at(const unsigned char *text, const unsigned char *chartab
     for (int i = 2; i < 6; i++) {
         if (text[i] == 0)
             return -1;
-        int32_t digit = wzstpos(hex, 16, chartab[text[i]]);
+        int32_t digit = hex.of[chartab[text[i]]];
         if (digit < 0)
             return -1;
         value = value * 16 + digit;
@@ -41,7 +58,6 @@ static monetary_symbol code_instead(const lconv_row *row, char *buffer)
 
 monetary_symbol local_symbol(const lconv_row *row, char *buffer)
 {
-    memset(buffer, 0, MONETARY_BUFFER);
     const unsigned char *chartab = host_chartab();
     const unsigned char *text = reinterpret_cast<const unsigned char *>(row->currency_symbol);
     int32_t built = 0;
@@ -49,10 +65,11 @@ monetary_symbol local_symbol(const lconv_row *row, char *buffer)
         int32_t code_point = escape_at(text, chartab);
         if (code_point >= 0) {
             int64_t room = MONETARY_BUFFER - built;
-            // A failed transcode, or a count the room cannot hold, ends the walk.
+            // A failed transcode, or a count the room cannot hold, ends the walk. A success with
+            // no bytes written is still a success: the symbol goes on without them.
             if (room <= 0 || host_transcode(static_cast<uint16_t>(code_point), buffer + built, &room) != 0)
                 return code_instead(row, buffer);
-            if (room <= 0 || room > MONETARY_BUFFER - built)
+            if (room < 0 || room > MONETARY_BUFFER - built)
                 return code_instead(row, buffer);
             built += static_cast<int32_t>(room);
             text += 7;

@@ -1,5 +1,5 @@
-// wzrlchr reads up to 18 digits itself and longer texts through from_chars: both sides of that
-// limit give the same answers, positions and failures.
+// wzrlchr reads one digit at once, up to 18 digits itself and longer texts through from_chars:
+// every side of those limits gives the same answers, positions and failures.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -31,6 +31,13 @@ const Case kCases[] = {
     {"99999999999999999a", false, 0, 17},
     {"999999999999999999a", false, 0, 18},
     {"1-", false, 0, 1},
+    // one byte, the sign positions every read converts: a digit is read at once
+    {"0", true, 0, 1},
+    {"7", true, 7, 1},
+    {"-", false, 0, 1},
+    {"+", false, 0, 1},
+    {"x", false, 0, 0},
+    {" ", false, 0, 0},
 };
 
 TEST(integer_fast_path, BothSidesOfTheDirectLimit)

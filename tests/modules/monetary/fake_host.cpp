@@ -3,6 +3,8 @@
 #include <cstring>
 #include <memory>
 
+#include <gtest/gtest.h>
+
 #include "contract/services.h"
 
 namespace monrd::test {
@@ -68,9 +70,12 @@ int32_t zfmmiss(ifmcall *call)
     return 0;
 }
 
-int32_t zifmcma(ifmcall *call)
+// The normaliser hands its buffer to zifmcma's reader directly, with the record's textlen set to
+// the text's length as zifmcma would see it.
+int32_t read_comma_style(ifmcall *call, unsigned char *text, int32_t textlen)
 {
-    fake.handed.push_back({std::string(call->text, static_cast<size_t>(call->textlen)), call->d});
+    EXPECT_EQ(call->textlen, textlen) << "the record's textlen is the text's length";
+    fake.handed.push_back({std::string(reinterpret_cast<const char *>(text), static_cast<size_t>(textlen)), call->d});
     return 0;
 }
 

@@ -1,5 +1,5 @@
 // A fake host for the normaliser on its own: the services it calls by name (wzsxglc, wzrlchr,
-// zfmmiss) and zifmcma are defined by the test, so that each case sees exactly the conventions
+// zfmmiss) and zifmcma's reader are defined by the test, so that each case sees exactly the conventions
 // asked for, the text and decimals handed on, and the empty-field path.
 #pragma once
 
@@ -22,14 +22,14 @@ struct FakeLocale {
 };
 
 struct HandOff {
-    std::string text;  // what zifmcma received: text and textlen
+    std::string text;  // what zifmcma's reader received: text and textlen
     int32_t d;
 };
 
 struct FakeHost {
     FakeLocale locale;
     std::vector<int32_t> items_asked;
-    std::vector<HandOff> handed;   // zifmcma calls
+    std::vector<HandOff> handed;   // calls of zifmcma's reader
     std::vector<int32_t> missing;  // zfmmiss calls: d seen
 };
 

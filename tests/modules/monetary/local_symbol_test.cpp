@@ -25,6 +25,7 @@ struct Transcoder {
     int fail_at = -1;      // the call (0-based) that fails
     bool latin1 = false;   // only code points below 0x100 have bytes
     int64_t overclaim = 0; // a host that reports more bytes than it had room for
+    int32_t nothing_for = -1; // a code point the host succeeds on with no bytes written
 } xcode;
 
 extern "C" int32_t fake_transcode(void *, const uint16_t *unit, int64_t unit_bytes, char *out, int64_t three,
@@ -39,6 +40,10 @@ extern "C" int32_t fake_transcode(void *, const uint16_t *unit, int64_t unit_byt
     if (call == xcode.fail_at)
         return 1;
     uint16_t c = *unit;
+    if (c == xcode.nothing_for) {
+        *room = 0;
+        return 0;
+    }
     unsigned char bytes[3];
     int n;
     if (xcode.latin1) {
@@ -141,6 +146,20 @@ TEST_F(LocalSymbol, AHostClaimingMoreThanTheRoomIsAFailure)
 {
     xcode.overclaim = 64;
     EXPECT_EQ(symbol_of(lconv_monetary[LCONV_ROW_EUR]), "EUR");
+}
+
+TEST_F(LocalSymbol, ASuccessWithNoBytesLeavesTheCodePointOut)
+{
+    // A host may have nothing to write for a code point (a mark it drops) and still succeed:
+    // the symbol goes on without it rather than falling back to the code.
+    xcode.nothing_for = 0x0443;
+    EXPECT_EQ(symbol_of(lconv_monetary[LCONV_ROW_RUB]), "\xD1\x80\xD0\xB1");
+    EXPECT_EQ(xcode.code_points, (std::vector<uint16_t>{0x0440, 0x0443, 0x0431}));
+    EXPECT_EQ(xcode.rooms, (std::vector<int64_t>{64, 62, 62}));
+
+    xcode = {};
+    xcode.nothing_for = 0x20AC;
+    EXPECT_EQ(symbol_of(lconv_monetary[LCONV_ROW_EUR]), "") << "nothing was built, and nothing failed";
 }
 
 TEST_F(LocalSymbol, MalformedEscapesAreBytes)

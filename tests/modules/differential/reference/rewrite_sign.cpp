@@ -1,7 +1,7 @@
 // Sign. The negative notation is looked for first: parentheses when n_sign_posn is 0, else the
 // negative sign's first byte, deleted wherever it stands. Finding one makes the amount negative,
 // written as one leading "-". Otherwise the positive notation is deleted the same way.
-#include "modules/monetary/rewrites.h"
+#include "modules/differential/reference/rewrites.h"
 #include "modules/text/text.h"
 
 extern "C" {

@@ -3,7 +3,7 @@
 // U+202F, U+00A0 and U+2019 are the usual ones in UTF-8), or a single byte.
 #include <string.h>
 
-#include "modules/monetary/rewrites.h"
+#include "modules/differential/reference/rewrites.h"
 #include "modules/text/text.h"
 
 extern "C" {

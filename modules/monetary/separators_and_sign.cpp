@@ -1,0 +1,131 @@
+// Thousands separator, decimal point and sign. Each byte is first rewritten as the separator
+// asks, then dropped if it is the negative notation; only when no byte was dropped is the
+// positive notation looked for. The one-byte rewrites and the notations are done for the whole
+// field at once (byte_blocks.h); bytes move only where a notation was found, and a separator of
+// several bytes is rewritten in one walk.
+//
+// One of three separator rewrites applies, chosen by the separator:
+// - a blank or comma (which zifmcma drops anyway): the separators stay, but the decimal point
+//   must still become ".", or «1 234,50» would read as 123450. A decimal point that begins with
+//   the separator's own byte cannot be told from it and stays.
+// - a separator of two or more bytes (U+202F, U+00A0 and U+2019 in UTF-8): matched whole, it
+//   becomes one ","; only a "," turns into ".", and only when the decimal point begins with ",".
+//   A last lone byte is written as it stands, a "," included.
+// - a single byte each way; the separator wins where the two begin with the same byte. An empty
+//   separator or point compares as NUL, which matches only a NUL byte of the field.
+//
+// The sign notation is parentheses when its sign position is 0, else the sign's first byte,
+// deleted wherever it stands. Finding the negative one makes the amount negative, written as one
+// leading "-".
+#include "modules/monetary/rewrites.h"
+#include "modules/text/byte_blocks.h"
+
+namespace {
+
+// The bytes a notation deletes; -1 matches no byte.
+struct notation {
+    int a, b;
+    bool empty() const { return a < 0; }
+    uint32_t in(byte_block block) const
+    {
+        if (a < 0)
+            return 0;
+        uint32_t mask = bytes_equal(block, static_cast<unsigned char>(a));
+        return a == b ? mask : mask | bytes_equal(block, static_cast<unsigned char>(b));
+    }
+};
+
+notation notation_of(uint8_t sign_posn, const char *sign)
+{
+    if (sign_posn == 0)
+        return {'(', ')'};
+    if (sign[0] != 0)
+        return {static_cast<unsigned char>(sign[0]), static_cast<unsigned char>(sign[0])};
+    return {-1, -1};
+}
+
+// The separators are a few bytes: a loop costs less than the call into memcmp.
+bool same_bytes(const unsigned char *a, const unsigned char *b, int32_t n)
+{
+    for (int32_t i = 0; i < n; i++)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}
+
+// A separator of two or more bytes, matched from the left, each match ending where the next may
+// begin: sets the bit of each match's first byte in starts and returns the bits of the bytes
+// after it, which go.
+uint32_t match_separators(const unsigned char *text, int32_t length, byte_block block, const unsigned char *sep,
+                          uint32_t *starts)
+{
+    int32_t sep_length = 2;
+    while (sep[sep_length] != 0)
+        sep_length++;
+    uint32_t candidates = bytes_equal(block, sep[0]) & first_bytes(length - sep_length + 1);
+    uint32_t rest = first_bytes(sep_length - 1);
+    uint32_t gone = 0;
+    *starts = 0;
+    for (; candidates != 0; candidates &= candidates - 1) {
+        int32_t i = __builtin_ctz(candidates);
+        if ((gone >> i & 1) || !same_bytes(text + i + 1, sep + 1, sep_length - 1))
+            continue;
+        *starts |= UINT32_C(1) << i;
+        gone |= rest << (i + 1);
+    }
+    return gone;
+}
+
+}  // namespace
+
+extern "C" {
+
+rewritten_text rewrite_separators_and_sign(char *text, int32_t length, const locale_conventions *conventions,
+                                           byte_block block)
+{
+    unsigned char *bytes = reinterpret_cast<unsigned char *>(text);
+    const unsigned char *sep = reinterpret_cast<const unsigned char *>(conventions->thousands_sep);
+    unsigned char point = static_cast<unsigned char>(conventions->decimal_point[0]);
+    uint32_t field = first_bytes(length);
+
+    // The rewrites are done in registers on the whole field; the bytes that go (a separator's
+    // bytes after its first, a sign notation) are removed in one move at the end.
+    uint32_t gone = 0;
+    if (sep[0] == ' ' || sep[0] == ',') {
+        if (point != sep[0])
+            block = replace_bytes(block, point, '.');
+    } else if (sep[0] != 0 && sep[1] != 0) {
+        uint32_t starts;
+        gone = match_separators(bytes, length, block, sep, &starts);
+        if (point == ',') {
+            // Not the last byte: the walk this mirrors writes a last lone byte as it stands.
+            uint32_t commas = bytes_equal(block, ',') & first_bytes(length - 1) & ~gone;
+            for (; commas != 0; commas &= commas - 1)
+                bytes[__builtin_ctz(commas)] = '.';
+        }
+        for (uint32_t m = starts; m != 0; m &= m - 1)
+            bytes[__builtin_ctz(m)] = ',';
+        if ((starts | gone) != 0 || point == ',')
+            block = load_block(bytes);
+    } else {
+        // The separator wins where the two are the same byte.
+        byte_block separators = where_equal(block, sep[0]);
+        block = put_where(replace_bytes(block, point, '.'), separators, ',');
+    }
+    store_block(bytes, block);
+
+    uint32_t left = field & ~gone;
+    uint32_t points = bytes_equal(block, '.') & left;
+    uint32_t negative = notation_of(conventions->n_sign_posn, conventions->negative_sign).in(block) & left;
+    if (negative != 0) {
+        int32_t kept = keep_bytes(bytes, length, left & ~negative);
+        text[-1] = '-';
+        return {text - 1, kept + 1, (points & ~negative) != 0};
+    }
+    uint32_t positive = notation_of(conventions->p_sign_posn, conventions->positive_sign).in(block) & left;
+    if ((gone | positive) == 0)
+        return {text, length, points != 0};
+    return {text, keep_bytes(bytes, length, left & ~positive), (points & ~positive) != 0};
+}
+
+}  // extern "C"

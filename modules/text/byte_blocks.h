@@ -1,0 +1,114 @@
+/* 32 bytes compared at once, for the readers' fields of at most 32 bytes. A block is read whole,
+ * so the caller's buffer must hold 32 readable bytes from the block's start; the masks have one
+ * bit per byte, bit i for byte i, and first_bytes(n) keeps the bits of the field itself. SSE2,
+ * which every x86-64 processor has. */
+#ifndef MONRD_MODULES_TEXT_BYTE_BLOCKS_H
+#define MONRD_MODULES_TEXT_BYTE_BLOCKS_H
+
+#include <emmintrin.h>
+#include <stdint.h>
+#include <string.h>
+
+#define BYTE_BLOCK 32
+
+struct byte_block {
+    __m128i lo, hi;
+};
+
+static inline struct byte_block load_block(const unsigned char *p)
+{
+    struct byte_block b = {_mm_loadu_si128((const __m128i *)p), _mm_loadu_si128((const __m128i *)(p + 16))};
+    return b;
+}
+
+static inline void store_block(unsigned char *p, struct byte_block b)
+{
+    _mm_storeu_si128((__m128i *)p, b.lo);
+    _mm_storeu_si128((__m128i *)(p + 16), b.hi);
+}
+
+/* The first n bytes at p (0 to 16) in a register, zero after them, without reading a byte past
+ * them: a few loads that may overlap, put together. */
+static inline __m128i load_up_to_16(const unsigned char *p, int32_t n)
+{
+    uint64_t lo = 0, hi = 0;
+    uint32_t a, b;
+    if (n >= 16) return _mm_loadu_si128((const __m128i *)p);
+    if (n > 8) {
+        memcpy(&lo, p, 8);
+        memcpy(&hi, p + n - 8, 8);
+        hi >>= 8 * (16 - n); /* the bytes from 8 on, where they belong */
+    } else if (n >= 4) {
+        memcpy(&a, p, 4);
+        memcpy(&b, p + n - 4, 4);
+        lo = (uint64_t)a | (uint64_t)b << 8 * (n - 4); /* the overlap holds the same bytes */
+    } else {
+        for (int32_t i = 0; i < n; i++) lo |= (uint64_t)p[i] << 8 * i;
+    }
+    return _mm_set_epi64x((long long)hi, (long long)lo);
+}
+
+/* The first n bytes at p (0 to 32) as a block, zero after them. */
+static inline struct byte_block load_field(const unsigned char *p, int32_t n)
+{
+    struct byte_block b = {load_up_to_16(p, n < 16 ? n : 16),
+                           n > 16 ? load_up_to_16(p + 16, n - 16) : _mm_setzero_si128()};
+    return b;
+}
+
+/* Bit i set where byte i equals c. */
+static inline uint32_t bytes_equal(struct byte_block b, unsigned char c)
+{
+    __m128i v = _mm_set1_epi8((char)c);
+    uint32_t lo = (uint32_t)_mm_movemask_epi8(_mm_cmpeq_epi8(b.lo, v));
+    uint32_t hi = (uint32_t)_mm_movemask_epi8(_mm_cmpeq_epi8(b.hi, v));
+    return lo | hi << 16;
+}
+
+/* 0xFF in every byte equal to c, 0 elsewhere. */
+static inline struct byte_block where_equal(struct byte_block b, unsigned char c)
+{
+    __m128i v = _mm_set1_epi8((char)c);
+    struct byte_block r = {_mm_cmpeq_epi8(b.lo, v), _mm_cmpeq_epi8(b.hi, v)};
+    return r;
+}
+
+/* to in every byte where is 0xFF. */
+static inline struct byte_block put_where(struct byte_block b, struct byte_block where, unsigned char to)
+{
+    __m128i t = _mm_set1_epi8((char)to);
+    struct byte_block r = {_mm_or_si128(_mm_andnot_si128(where.lo, b.lo), _mm_and_si128(where.lo, t)),
+                           _mm_or_si128(_mm_andnot_si128(where.hi, b.hi), _mm_and_si128(where.hi, t))};
+    return r;
+}
+
+/* Every byte equal to from becomes to. */
+static inline struct byte_block replace_bytes(struct byte_block b, unsigned char from, unsigned char to)
+{
+    return put_where(b, where_equal(b, from), to);
+}
+
+/* The bits of the first n bytes (0 to 32). */
+static inline uint32_t first_bytes(int32_t n)
+{
+    return n >= BYTE_BLOCK ? UINT32_MAX : n <= 0 ? 0u : (UINT32_C(1) << n) - 1;
+}
+
+/* Keeps, in place and in order, the bytes of the first n whose bit is set in keep; returns how
+ * many. The bytes before the first one that goes stay where they are; from there the loop is
+ * branch-free: every byte is written where the next kept one goes, and the count moves on only
+ * for a kept one. */
+static inline int32_t keep_bytes(unsigned char *p, int32_t n, uint32_t keep)
+{
+    keep &= first_bytes(n);
+    if (keep == first_bytes(n))
+        return n; /* nothing goes */
+    int32_t kept = __builtin_ctz(~keep);
+    for (int32_t i = kept + 1; i < n; i++) {
+        p[kept] = p[i];
+        kept += (int32_t)(keep >> i & 1);
+    }
+    return kept;
+}
+
+#endif
