@@ -22,6 +22,9 @@ class UnknownInputFormat(InputFormatError):
         super().__init__(message)
         self.suggestions = list(suggestions)
 
+    def __reduce__(self):  # pickled whole, as Dask and multiprocessing carry errors back
+        return type(self), (str(self), self.suggestions)
+
 
 class LocaleError(Error):
     """A locale that this machine cannot provide."""
@@ -42,3 +45,6 @@ class ReadError(Error, ValueError):
         self.label = label
         self.field = field
         self.reason = reason
+
+    def __reduce__(self):
+        return type(self), (str(self), self.position, self.label, self.field, self.reason)

@@ -164,3 +164,15 @@ def test_default_locale_comes_from_the_environment(monkeypatch):
 def test_empty_input_gives_empty_output():
     assert monrd.read([], "NLMNLEUR", locale=DE).shape == (0,)
     assert monrd.read(pd.Series([], dtype=object), "NLMNLEUR", locale=DE).empty
+
+
+def test_errors_survive_pickling():
+    # Dask and multiprocessing carry errors back from workers as pickles.
+    import pickle
+
+    errors = [monrd.ReadError("field 1 ('x') did not read: no number", 1, "b", "x", "no number"),
+              monrd.UnknownInputFormat('unknown input format "NLMNLEUX"', ["NLMNLEUR"])]
+    for error in errors:
+        copy = pickle.loads(pickle.dumps(error))
+        assert type(copy) is type(error) and str(copy) == str(error)
+        assert vars(copy) == vars(error)
