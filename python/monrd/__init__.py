@@ -18,6 +18,11 @@ from ._errors import Error, InputFormatError, LocaleError, ReadError, UnknownInp
 from ._reading import configure, explain, formats, read, read_minor_units
 from ._version import __version__
 
+# Shown as monrd.ReadError, not monrd._errors.ReadError, in tracebacks and help().
+for _error in (Error, InputFormatError, LocaleError, ReadError, UnknownInputFormat):
+    _error.__module__ = __name__
+del _error
+
 __all__ = [
     "Error",
     "InputFormatError",

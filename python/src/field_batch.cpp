@@ -81,13 +81,14 @@ void FieldBatch::take_unicode_array(py::handle values)
     fields_.resize(n);
     absent_.assign(n, 0);
     // UTF-8 takes at most 4 bytes where UTF-32 takes 4: the text fits in the array's size.
-    utf8_.resize(n * chars * 4);
+    // Left uninitialised: only the pages the text reaches are ever touched.
+    utf8_ = std::make_unique_for_overwrite<char[]>(n * chars * 4 + 1);
 
     std::size_t bad = n;
     {
         py::gil_scoped_release unlocked;
         const auto *base = static_cast<const std::uint32_t *>(array.data());
-        char *out = utf8_.data();
+        char *out = utf8_.get();
         for (std::size_t i = 0; i < n && bad == n; ++i) {
             const std::uint32_t *text = base + i * chars;
             std::size_t length = chars;

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -35,7 +36,7 @@ private:
 
     std::vector<std::string_view> fields_;
     std::vector<std::uint8_t> absent_;
-    std::string utf8_;   // a "U" array's text, converted from UTF-32
+    std::unique_ptr<char[]> utf8_;  // a "U" array's text, converted from UTF-32
     py::object owned_;   // what the views point into, kept alive and out of other threads' reach
 };
 
