@@ -6,8 +6,9 @@
     /usr/bin/python3 bench/python/read_speed.py --build build
 
 One million de_DE amounts («-1.234,56 €», 0.01 to 9,999,999.99, about 30% negative, fixed
-seed), read on one core (this process and the C++ baseline pinned to the same CPU). Each
-column is the median of --rounds runs over the whole corpus; the table is Markdown.
+seed), read on one core (this process and the C++ baseline pinned to the same CPU). Times are
+CPU times of the reading thread, so that waits on a busy machine count for no column; each is
+the median of --rounds interleaved runs over the whole corpus. The table is Markdown.
 """
 
 import argparse
@@ -73,6 +74,7 @@ def main():
     # Rounds interleave the columns, so that a busy moment of the machine costs every column alike;
     # ratios are taken within a round, then their median.
     seconds = {name: [] for name, _ in [("cpp", None)] + runs}
+    clock = {name: [] for name in seconds}
     correct = {}
     try:
         for _ in range(args.rounds):
@@ -80,11 +82,13 @@ def main():
                                   LOCALE, lines, "3"], check=True, capture_output=True, text=True).stdout
             words = out.split()
             seconds["cpp"].append(float(words[words.index("ns_per_read") + 1]) * 1e-9 * args.n)
+            clock["cpp"].append(float(words[words.index("wall_ns_per_read") + 1]) * 1e-9 * args.n)
             correct["cpp"] = int(words[words.index("read") + 1]) / args.n
             for name, run in runs:
-                start = time.perf_counter()
+                start, cpu_start = time.perf_counter(), time.thread_time()
                 result = run()
-                seconds[name].append(time.perf_counter() - start)
+                seconds[name].append(time.thread_time() - cpu_start)
+                clock[name].append(time.perf_counter() - start)
                 correct[name] = float(np.mean(np.asarray(result, dtype=np.float64) == values))
     finally:
         os.unlink(lines)
@@ -98,12 +102,14 @@ def main():
 
     print(f"{args.n:,} de_DE amounts, {FORMAT}, one core (CPU {cpu}), medians of {args.rounds} "
           "interleaved rounds\n")
-    print("| Column | reads/s | ns/read | correct | share of the C++ rate | times the pandas chain |")
-    print("|---|---:|---:|---:|---:|---:|")
+    print("| Column | reads per CPU second | ns/read | reads per second of the clock | correct "
+          "| share of the C++ rate | times the pandas chain |")
+    print("|---|---:|---:|---:|---:|---:|---:|")
     for name in names:
         median = statistics.median(seconds[name])
         print(f"| {labels.get(name, name)} | {args.n / median / 1e6:.2f} M | {median / args.n * 1e9:.1f} | "
-              f"{correct[name]:.2%} | {ratio('cpp', name):.0%} | {ratio(chain, name):.1f}x |")
+              f"{args.n / statistics.median(clock[name]) / 1e6:.2f} M | {correct[name]:.2%} | "
+              f"{ratio('cpp', name):.0%} | {ratio(chain, name):.1f}x |")
     numpy_column = runs[0][0]
     share, times = ratio("cpp", numpy_column), ratio(chain, numpy_column)
     print(f"\nnumpy array of str: {share:.0%} of the C++ batch rate (target >= 80%: "
