@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -300,7 +301,4 @@ PYBIND11_MODULE(_monrd, m)
     m.def("formats", &formats);
     m.def("module_files", [] { return runtime().module_files(); });
     m.def("environment_locale", &monetary_locale_from_environment);
-    m.def("decimals", [](const std::string &format) {
-        return input_format(runtime(), format).decimals();
-    }, py::arg("input_format"));
 }
