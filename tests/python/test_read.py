@@ -176,3 +176,30 @@ def test_errors_survive_pickling():
         copy = pickle.loads(pickle.dumps(error))
         assert type(copy) is type(error) and str(copy) == str(error)
         assert vars(copy) == vars(error)
+
+
+def test_configure_after_the_first_read_is_refused():
+    monrd.read("1 €", "NLMNLEUR", locale=DE)
+    with pytest.raises(monrd.Error, match="already made"):
+        monrd.configure(module_path="/nowhere")
+    assert monrd.read("2 €", "NLMNLEUR", locale=DE) == 2.0  # the runtime is unchanged
+
+
+def test_help_explains_the_arguments():
+    doc = monrd.read.__doc__
+    assert all(word in doc for word in ("input_format", "locale", "mode", "errors", "bank_markers"))
+
+
+def test_modules_that_cannot_be_found_are_an_error_that_says_where(tmp_path):
+    # A fresh interpreter: the runtime of this one is made already.
+    import subprocess
+    import sys
+
+    code = ("import monrd\n"
+            f"monrd.configure(module_path={str(tmp_path)!r})\n"
+            "try:\n"
+            "    monrd.read('1 €', 'NLMNLEUR', locale='C')\n"
+            "except monrd.Error as e:\n"
+            "    print(type(e).__name__, e)\n")
+    out = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, check=True).stdout
+    assert out.startswith("Error ") and "monrdloc" in out and str(tmp_path) in out
