@@ -1,0 +1,213 @@
+"""The package's reads: the caller's values in, the same kind of values out."""
+
+import os
+import sys
+from pathlib import Path
+
+import numpy as np
+
+from . import _monrd
+from ._errors import ReadError
+
+_MODES = ("strict", "lenient", "auto")
+_ERRORS = ("coerce", "raise")
+_ABSENT = _monrd.ABSENT
+
+
+def _bundled(folder, variable):
+    """A folder shipped inside the package (an installed package has them), unless the
+    environment names its own."""
+    path = Path(__file__).resolve().parent / folder
+    return str(path) if path.is_dir() and not os.environ.get(variable) else ""
+
+
+def _configure_from_package():
+    modules = _bundled("_modules", "MONRD_MODULE_PATH")
+    locales = _bundled("_locales", "MONRD_LOCALE_PATH")
+    if locales:
+        # Also where a runtime that looks only at the environment for locales finds them.
+        os.environ.setdefault("MONRD_LOCALE_PATH", locales)
+    _monrd.configure(modules, locales)
+
+
+_configure_from_package()
+
+
+def configure(module_path=None, locale_path=None):
+    """Say where the modules and compiled locales are, before the first read.
+
+    ``module_path`` and ``locale_path`` are folders (several with ":" between them for
+    modules). None keeps the default: the package's own folders when it ships them, else
+    MONRD_MODULE_PATH and MONRD_LOCALE_PATH, else the build's. Raises ``monrd.Error`` once the
+    runtime is made.
+    """
+    _monrd.configure(os.fspath(module_path) if module_path is not None else _bundled("_modules", "MONRD_MODULE_PATH"),
+                     os.fspath(locale_path) if locale_path is not None else _bundled("_locales", "MONRD_LOCALE_PATH"))
+
+
+def _is_missing(value):
+    """Missing values other than None and float NaN: pandas.NA, NaT, numpy NaN scalars."""
+    if isinstance(value, np.floating):
+        return bool(np.isnan(value))
+    pd = sys.modules.get("pandas")
+    if pd is not None:
+        try:
+            return pd.isna(value) is True
+        except (TypeError, ValueError):
+            return False
+    return False
+
+
+def _series_type():
+    pd = sys.modules.get("pandas")  # a Series can only exist once pandas is imported
+    return pd.Series if pd is not None else None
+
+
+class _Input:
+    """The caller's values as fields for the extension, and how to give results back."""
+
+    def __init__(self, values):
+        self.scalar = isinstance(values, (str, bytes))
+        self.series = None
+        self.shape = None
+        series_type = _series_type()
+        if self.scalar:
+            self.fields = [values]
+        elif series_type is not None and isinstance(values, series_type):
+            self.series = values
+            self.fields = self._array(values.to_numpy())
+        elif isinstance(values, np.ndarray):
+            self.shape = values.shape
+            self.fields = self._array(values.reshape(-1))
+        elif isinstance(values, (list, tuple)):
+            self.fields = values
+        else:
+            self.fields = list(values)
+
+    @staticmethod
+    def _array(array):
+        if array.dtype.kind not in "USO":
+            array = array.astype(object)  # e.g. a column of NaN only: every field missing
+        elif array.dtype.kind == "U" and array.dtype.byteorder == ">":
+            array = array.astype(array.dtype.newbyteorder("="))
+        return np.ascontiguousarray(array)
+
+    def label(self, position):
+        return self.series.index[position] if self.series is not None else position
+
+    def field(self, position):
+        return self.fields[position]
+
+    def floats(self, numbers):
+        if self.scalar:
+            return float(numbers[0])
+        if self.series is not None:
+            pd = sys.modules["pandas"]
+            return pd.Series(numbers, index=self.series.index, name=self.series.name)
+        return numbers.reshape(self.shape) if self.shape is not None else numbers
+
+    def units(self, units, missing):
+        if self.scalar:
+            return None if missing[0] else int(units[0])
+        if self.series is not None:
+            pd = sys.modules["pandas"]
+            return pd.Series(pd.arrays.IntegerArray(units, missing), index=self.series.index,
+                             name=self.series.name)
+        if self.shape is not None:
+            units, missing = units.reshape(self.shape), missing.reshape(self.shape)
+        return np.ma.MaskedArray(units, mask=missing)
+
+
+def _check(mode, errors, locale):
+    if mode not in _MODES:
+        raise ValueError(f'mode: one of "strict", "lenient", "auto", not {mode!r}')
+    if errors not in _ERRORS:
+        raise ValueError(f'errors: "coerce" or "raise", not {errors!r}')
+    if mode == "auto":
+        if locale is not None:
+            raise ValueError('mode "auto" reads without a locale: leave locale out')
+        return ""
+    return locale if locale is not None else _monrd.environment_locale()
+
+
+def _raise_first_failure(source, reasons):
+    failed = np.flatnonzero((reasons != 0) & (reasons != _ABSENT))
+    if failed.size == 0:
+        return
+    position = int(failed[0])
+    reason = _monrd.REASONS[reasons[position]]
+    label, field = source.label(position), source.field(position)
+    where = f"field {position}" if source.series is None else f"field at index {label!r}"
+    raise ReadError(f"{where} ({field!r}) did not read: {reason}", position, label, field, reason)
+
+
+def read(values, input_format, locale=None, *, mode="strict", errors="coerce", bank_markers=False):
+    """Read monetary amounts into float64.
+
+    values        a str or bytes (gives a float), a list or tuple, a numpy array of str, bytes
+                  or objects (gives an array of the same shape), or a pandas Series (gives a
+                  Series with the same index and name). None and NaN are missing values.
+                  bytes are read as they are: write them in UTF-8.
+    input_format  "NLMNLEUR" (local symbol, "1.234,56 €"), "NLMNIEUR" (ISO code,
+                  "EUR 1.234,56"), also with width and decimals: "NLMNLEUR12.2".
+    locale        whose monetary conventions to read in, e.g. "de_DE.UTF-8"; None: the
+                  environment's (LC_ALL, LC_MONETARY, LANG, else "C"). Leave it out for "auto".
+    mode          "strict" (default): the text as the locale writes it.
+                  "lenient": text as other software writes it (other spaces, dashes, symbols)
+                  prepared in the locale's conventions first.
+                  "auto": no locale; the decimal point and grouping worked out from the text.
+                  Lenient and automatic reads refuse a field rather than guess its amount.
+    errors        "coerce" (default): a field that gives no number gives NaN.
+                  "raise": raise monrd.ReadError naming the first such field and why (empty,
+                  no number, refused); missing values (None, NaN) stay NaN.
+    bank_markers  with "lenient" or "auto": a leading or trailing CR (credit, positive) or
+                  DR/DB (debit, negative).
+
+    Unknown input formats raise monrd.UnknownInputFormat (with the closest names), locales the
+    machine cannot provide monrd.LocaleError.
+    """
+    locale_name = _check(mode, errors, locale)
+    source = _Input(values)
+    numbers, reasons = _monrd.read_batch(source.fields, input_format, locale_name, mode,
+                                         bank_markers, _is_missing)
+    if errors == "raise":
+        _raise_first_failure(source, reasons)
+    return source.floats(numbers)
+
+
+def read_minor_units(values, input_format, locale=None, *, mode="strict", errors="coerce",
+                     bank_markers=False):
+    """Read monetary amounts as exact integers of the input format's decimals (cents for 2).
+
+    Takes the same arguments as read(). "1.234,50 €" with "NLMNLEUR" gives 123450; with
+    "NLMNLJPY" (no decimals) "￥1,235" gives 1235. Gives a numpy masked array of int64 (masked
+    where missing), a pandas Series of dtype "Int64" (<NA> where missing) for a Series, an int
+    or None for one str. An amount that is not a whole number of minor units, or too large to
+    be exact, is missing too ("not exact in minor units" with errors="raise").
+    """
+    locale_name = _check(mode, errors, locale)
+    source = _Input(values)
+    units, reasons = _monrd.read_minor_batch(source.fields, input_format, locale_name, mode,
+                                             bank_markers, _is_missing)
+    if errors == "raise":
+        _raise_first_failure(source, reasons)
+    return source.units(units, reasons != 0)
+
+
+def explain(field, input_format, locale=None, *, mode="strict", bank_markers=False):
+    """What one read of a field asked of the locale and what it got, as a dict.
+
+    The same as ``monread --explain``: "conventions" (the locale items asked for, with their
+    texts), "transcoder_calls" (each character of the local symbol asked of the encoding, with
+    the bytes it got), "symbol" (the symbol the input format strips, when "symbol_known";
+    "symbol_stripped" when the field held it), "numeric_calls" (each text handed to the numeric reader, with its status),
+    "prepared" and "guard_reason" for lenient and automatic reads, and the result: "value"
+    and "missing" ("none", "empty", "no_number", "refused").
+    """
+    return _monrd.explain(field, input_format, _check(mode, "coerce", locale), mode, bank_markers)
+
+
+def formats():
+    """The input formats of the loaded modules, one dict each: name, currency, module,
+    min_width, max_width, default_width, default_decimals (``pandas.DataFrame(formats())``)."""
+    return _monrd.formats()

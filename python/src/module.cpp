@@ -1,0 +1,298 @@
+// monrd._monrd: the shared runtime's reads for Python. The package's Python side (monrd/*.py)
+// takes the caller's kind of input and gives the same kind back; here every loop over fields
+// runs in C++, the reading ones without the GIL.
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "field_batch.h"
+#include "shared_runtime.h"
+
+namespace py = pybind11;
+using namespace monrd;
+using monrd::python::FieldBatch;
+
+namespace {
+
+// Why a field gave no number, in the package's terms; the names are what errors="raise" says.
+enum class Reason : std::uint8_t { none, empty, no_number, refused, inexact, absent };
+constexpr std::array<const char *, 6> kReasonNames = {
+    "", "empty", "no number", "refused", "not exact in minor units", "missing"};
+
+Reason reason_of(Missing missing)
+{
+    switch (missing) {
+    case Missing::none: return Reason::none;
+    case Missing::empty: return Reason::empty;
+    case Missing::no_number: return Reason::no_number;
+    case Missing::refused: return Reason::refused;
+    }
+    return Reason::no_number;
+}
+
+// Raises the package's exception class `name` (monrd._errors) with the API's message.
+[[noreturn]] void raise_as(const char *name, const std::string &message, py::object extra = py::none())
+{
+    py::object type = py::module_::import("monrd._errors").attr(name);
+    py::object error = extra.is_none() ? type(message) : type(message, extra);
+    PyErr_SetObject(type.ptr(), error.ptr());
+    throw py::error_already_set();
+}
+
+const Runtime &runtime()
+{
+    try {
+        return python::shared_runtime();
+    } catch (const Error &e) {
+        raise_as("Error", e.what());
+    }
+}
+
+InputFormat input_format(const Runtime &rt, const std::string &name)
+{
+    try {
+        return rt.input_format(name);
+    } catch (const UnknownInputFormat &e) {
+        raise_as("UnknownInputFormat", e.what(), py::cast(e.suggestions()));
+    } catch (const Error &e) {
+        raise_as("InputFormatError", e.what());
+    }
+}
+
+// An automatic read does not consult the locale: it is given "C".
+Locale locale(const Runtime &rt, const std::string &name, Mode mode)
+{
+    try {
+        return rt.locale(mode == Mode::automatic ? "C" : name);
+    } catch (const Error &e) {
+        raise_as("LocaleError", e.what());
+    }
+}
+
+ReadOptions read_options(const std::string &mode, bool bank_markers)
+{
+    ReadOptions options;
+    options.bank_markers = bank_markers;
+    if (mode == "strict")
+        options.mode = Mode::strict;
+    else if (mode == "lenient")
+        options.mode = Mode::lenient;
+    else if (mode == "auto")
+        options.mode = Mode::automatic;
+    else
+        throw py::value_error("mode: \"strict\", \"lenient\" or \"auto\", not \"" + mode + "\"");
+    return options;
+}
+
+// Reads the batch in blocks without the GIL; store(i, reading) files each reading.
+template <class Store>
+void read_blocks(const Runtime &rt, const InputFormat &format, const Locale &loc,
+                 const ReadOptions &options, const FieldBatch &batch, Store store)
+{
+    constexpr std::size_t kBlock = 1024;
+    std::vector<Reading> out(std::min(kBlock, batch.size()));
+    py::gil_scoped_release unlocked;
+    for (std::size_t start = 0; start < batch.size(); start += kBlock) {
+        std::size_t count = std::min(kBlock, batch.size() - start);
+        std::span<Reading> block(out.data(), count);
+        rt.read(format, batch.fields().subspan(start, count), loc, block, options);
+        for (std::size_t k = 0; k < count; ++k)
+            store(start + k, block[k]);
+    }
+}
+
+struct Request {
+    const Runtime &rt;
+    InputFormat format;
+    Locale loc;
+    ReadOptions options;
+};
+
+Request request(const std::string &format, const std::string &locale_name,
+                const std::string &mode, bool bank_markers)
+{
+    ReadOptions options = read_options(mode, bank_markers);
+    const Runtime &rt = runtime();
+    return {rt, input_format(rt, format), locale(rt, locale_name, options.mode), options};
+}
+
+py::tuple read_batch(py::handle values, const std::string &format, const std::string &locale_name,
+                     const std::string &mode, bool bank_markers, py::handle is_missing)
+{
+    Request r = request(format, locale_name, mode, bank_markers);
+    FieldBatch batch(values, is_missing);
+    const auto n = static_cast<py::ssize_t>(batch.size());
+    py::array_t<double> numbers(n);
+    py::array_t<std::uint8_t> reasons(n);
+    double *number = numbers.mutable_data();
+    std::uint8_t *reason = reasons.mutable_data();
+    read_blocks(r.rt, r.format, r.loc, r.options, batch, [&](std::size_t i, const Reading &reading) {
+        if (batch.absent(i)) {
+            number[i] = std::numeric_limits<double>::quiet_NaN();
+            reason[i] = static_cast<std::uint8_t>(Reason::absent);
+        } else {
+            number[i] = reading.value;
+            reason[i] = static_cast<std::uint8_t>(reason_of(reading.missing));
+        }
+    });
+    return py::make_tuple(numbers, reasons);
+}
+
+py::tuple read_minor_batch(py::handle values, const std::string &format,
+                           const std::string &locale_name, const std::string &mode,
+                           bool bank_markers, py::handle is_missing)
+{
+    Request r = request(format, locale_name, mode, bank_markers);
+    FieldBatch batch(values, is_missing);
+    const auto n = static_cast<py::ssize_t>(batch.size());
+    py::array_t<std::int64_t> units(n);
+    py::array_t<std::uint8_t> reasons(n);
+    std::int64_t *unit = units.mutable_data();
+    std::uint8_t *reason = reasons.mutable_data();
+    const InputFormat &fmt = r.format;
+    read_blocks(r.rt, r.format, r.loc, r.options, batch, [&](std::size_t i, const Reading &reading) {
+        unit[i] = 0;
+        if (batch.absent(i)) {
+            reason[i] = static_cast<std::uint8_t>(Reason::absent);
+        } else if (!reading.has_value()) {
+            reason[i] = static_cast<std::uint8_t>(reason_of(reading.missing));
+        } else if (std::optional<std::int64_t> exact = fmt.minor_units(reading)) {
+            unit[i] = *exact;
+            reason[i] = static_cast<std::uint8_t>(Reason::none);
+        } else {
+            reason[i] = static_cast<std::uint8_t>(Reason::inexact);
+        }
+    });
+    return py::make_tuple(units, reasons);
+}
+
+// Bytes of the host's encoding as str, undecodable bytes replaced, for people to read.
+py::str text(const std::string &bytes)
+{
+    PyObject *s = PyUnicode_DecodeUTF8(bytes.data(), static_cast<Py_ssize_t>(bytes.size()), "replace");
+    if (s == nullptr)
+        throw py::error_already_set();
+    return py::reinterpret_steal<py::str>(s);
+}
+
+const char *missing_name(Missing missing)
+{
+    switch (missing) {
+    case Missing::none: return "none";
+    case Missing::empty: return "empty";
+    case Missing::no_number: return "no_number";
+    case Missing::refused: return "refused";
+    }
+    return "no_number";
+}
+
+const char *mode_name(Mode mode)
+{
+    switch (mode) {
+    case Mode::strict: return "strict";
+    case Mode::lenient: return "lenient";
+    case Mode::automatic: return "auto";
+    }
+    return "strict";
+}
+
+py::dict explain(py::handle value, const std::string &format, const std::string &locale_name,
+                 const std::string &mode, bool bank_markers)
+{
+    Request r = request(format, locale_name, mode, bank_markers);
+    std::string field = python::field_bytes(value);
+    Explanation e;
+    try {
+        e = r.rt.explain(r.format, field, r.loc, r.options);
+    } catch (const Error &error) {
+        raise_as("Error", error.what());
+    }
+
+    py::list conventions;
+    for (const auto &c : e.conventions)
+        conventions.append(py::dict(py::arg("item") = c.item, py::arg("member") = std::string(c.member),
+                                    py::arg("status") = c.status, py::arg("text") = text(c.text)));
+    py::list transcoder_calls;
+    for (const auto &call : e.transcoder_calls)
+        transcoder_calls.append(py::dict(py::arg("code_point") = call.code_point,
+                                         py::arg("status") = call.status,
+                                         py::arg("bytes") = py::bytes(call.bytes)));
+    py::list numeric_calls;
+    for (const auto &call : e.numeric_calls)
+        numeric_calls.append(py::dict(py::arg("text") = text(call.text), py::arg("w") = call.w,
+                                      py::arg("d") = call.d, py::arg("status") = call.status,
+                                      py::arg("stored") = call.stored));
+    py::dict d;
+    d["input_format"] = r.format.name();
+    d["locale"] = r.loc.name();
+    d["encoding"] = r.rt.encoding();
+    d["field"] = text(e.field);
+    d["field_bytes"] = py::bytes(e.field);
+    d["field_size"] = e.field_size;
+    d["w"] = e.w;
+    d["d"] = e.d;
+    d["conventions"] = conventions;
+    d["transcoder_calls"] = transcoder_calls;
+    d["symbol_known"] = e.symbol_known;
+    d["symbol_stripped"] = e.symbol_stripped;
+    d["symbol"] = text(e.symbol);
+    d["symbol_bytes"] = py::bytes(e.symbol);
+    d["mode"] = mode_name(e.mode);
+    d["prepared"] = text(e.prepared);
+    d["guard_reason"] = e.guard_reason;
+    d["numeric_calls"] = numeric_calls;
+    d["status"] = e.status;
+    d["value"] = e.reading.value;
+    d["missing"] = missing_name(e.reading.missing);
+    return d;
+}
+
+py::list formats()
+{
+    py::list out;
+    for (const FormatInfo &f : runtime().formats())
+        out.append(py::dict(py::arg("name") = f.name, py::arg("currency") = f.currency,
+                            py::arg("module") = f.module, py::arg("min_width") = f.min_width,
+                            py::arg("max_width") = f.max_width,
+                            py::arg("default_width") = f.default_width,
+                            py::arg("default_decimals") = f.default_decimals));
+    return out;
+}
+
+}  // namespace
+
+PYBIND11_MODULE(_monrd, m)
+{
+    m.doc() = "The shared runtime's reads; use the functions of the monrd package.";
+    py::tuple names(kReasonNames.size());
+    for (std::size_t i = 0; i < kReasonNames.size(); ++i)
+        names[i] = kReasonNames[i];
+    m.attr("REASONS") = names;
+    m.attr("ABSENT") = static_cast<int>(Reason::absent);
+
+    m.def("configure", [](const std::string &module_path, const std::string &locale_path) {
+        try {
+            python::configure(module_path, locale_path);
+        } catch (const Error &e) {
+            raise_as("Error", e.what());
+        }
+    }, py::arg("module_path"), py::arg("locale_path"));
+    m.def("runtime_made", &python::runtime_made);
+    m.def("read_batch", &read_batch, py::arg("values"), py::arg("input_format"), py::arg("locale"),
+          py::arg("mode"), py::arg("bank_markers"), py::arg("is_missing"));
+    m.def("read_minor_batch", &read_minor_batch, py::arg("values"), py::arg("input_format"),
+          py::arg("locale"), py::arg("mode"), py::arg("bank_markers"), py::arg("is_missing"));
+    m.def("explain", &explain, py::arg("field"), py::arg("input_format"), py::arg("locale"),
+          py::arg("mode"), py::arg("bank_markers"));
+    m.def("formats", &formats);
+    m.def("module_files", [] { return runtime().module_files(); });
+    m.def("environment_locale", &monetary_locale_from_environment);
+}

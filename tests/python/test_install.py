@@ -1,0 +1,83 @@
+"""The package as a Python user gets it: cmake --install under a prefix, and pip install from a
+clean clone. Each installed copy is checked by a fresh interpreter that sees nothing of the build."""
+
+import os
+import shutil
+import site
+import subprocess
+import sys
+from pathlib import Path
+
+import pytest
+
+# Run in the installed package: a read in a compiled locale, with the package's own modules.
+CHECK = r"""
+import os, sys
+import monrd
+package = os.path.dirname(os.path.abspath(monrd.__file__))
+assert package.startswith(sys.argv[1]), (package, sys.argv[1])
+assert monrd.read("1.234,56 €", "NLMNLEUR", locale="de_DE.UTF-8") == 1234.56
+assert monrd.read_minor_units(["-0,99 €"], "NLMNLEUR", locale="de_DE.UTF-8")[0] == -99
+files = monrd._monrd.module_files()
+assert len(files) == 2 and all(f.startswith(package) for f in files), files
+assert len(monrd.formats()) == 80
+help(monrd.read)
+print("installed monrd reads")
+"""
+
+
+def clean_environment():
+    """The environment without anything that points at the build."""
+    env = {k: v for k, v in os.environ.items()
+           if not k.startswith("MONRD_") and k not in ("PYTHONPATH", "LOCPATH")}
+    env["PAGER"] = "cat"
+    return env
+
+
+def run(command, **kwargs):
+    result = subprocess.run(command, capture_output=True, text=True, **kwargs)
+    assert result.returncode == 0, f"{command[:3]} failed:\n{result.stdout}\n{result.stderr}"
+    return result
+
+
+def check_installed(python, site_dir, cwd, env):
+    result = run([str(python), "-c", CHECK, str(site_dir)], cwd=cwd, env=env)
+    assert "installed monrd reads" in result.stdout
+    assert "read_minor_units" in result.stdout or "Read monetary amounts into float64" in result.stdout
+
+
+def test_cmake_install_puts_the_package_where_the_interpreter_looks(build_dir, tmp_path):
+    prefix = tmp_path / "prefix"
+    run(["cmake", "--install", str(build_dir), "--prefix", str(prefix)])
+    relative = os.environ["MONRD_TEST_PYTHON_INSTALL_DIR"]
+    site_dir = prefix / relative
+    assert (site_dir / "monrd" / "__init__.pyi").is_file() and (site_dir / "monrd" / "py.typed").is_file()
+
+    env = clean_environment()
+    env["PYTHONPATH"] = str(site_dir)
+    check_installed(sys.executable, site_dir, tmp_path, env)
+
+    # Under the usual prefixes the system interpreter finds it without PYTHONPATH.
+    configured = os.environ.get("MONRD_TEST_INSTALL_PREFIX", "")
+    if configured in ("/usr", "/usr/local") and sys.executable == "/usr/bin/python3":
+        assert str(Path(configured) / relative) in site.getsitepackages()
+
+
+def test_pip_install_from_a_clean_clone(source_dir, tmp_path):
+    if not (source_dir / ".git").exists():
+        pytest.skip("the source folder is not a git checkout to clone")
+    clone = tmp_path / "clone"
+    run(["git", "clone", "--quiet", "--no-hardlinks", str(source_dir), str(clone)])
+
+    venv = tmp_path / "venv"
+    run([sys.executable, "-m", "venv", "--system-site-packages", str(venv)])
+    python = venv / "bin" / "python"
+    env = clean_environment()
+    env.setdefault("CMAKE_BUILD_PARALLEL_LEVEL", "8")
+    run([str(python), "-m", "pip", "install", "--quiet", "--no-build-isolation", "--no-index",
+         str(clone)], cwd=tmp_path, env=env)
+
+    shutil.rmtree(clone)  # the installed package needs nothing of the clone or its build
+    site_dir = Path(run([str(python), "-c", "import sysconfig; print(sysconfig.get_path('platlib'))"],
+                        env=env).stdout.strip())
+    check_installed(python, site_dir, tmp_path, env)
