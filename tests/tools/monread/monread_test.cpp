@@ -175,8 +175,10 @@ TEST(Monread, FieldsGivenAsArguments)
         // "--" ends the options
         {{"--locale", "de_DE.UTF-8", "--", "NLMNLEUR", "--locale"}, ".\n"},
         // the fewest digits that read back; an exponent only beyond any amount
-        {{"--locale", "C", "NLMNLUSD", "0.1", "1234.56", "1000000", "0.000001", "-0.5", "1E16"},
+        {{"--locale", "C", "NLMNLUSD", "0.1", "1234.56", "1000000", "0.000001", "-0.5", "10000000000000000"},
          "0.1\n1234.56\n1000000\n0.000001\n-0.5\n1e+16\n"},
+        // no exponent form is an amount: «1e-2» is not -100, nor 0.01
+        {{"--locale", "en_US.UTF-8", "NLMNLUSD", "1e-2", "1E3", "$2.5e1"}, ".\n.\n.\n"},
     };
     for (const Case &c : cases) {
         Result r = run(c.args);
