@@ -1,0 +1,61 @@
+#include "api/read_modes/currency_aliases.h"
+
+#include <algorithm>
+#include <array>
+
+namespace monrd::detail {
+namespace {
+
+struct Alias {
+    std::string_view code;
+    std::string_view form;
+};
+
+constexpr Alias kAliases[] = {
+#define CURRENCY_ALIAS(code, form) {#code, form},
+#include "api/read_modes/currency_aliases.def"
+#undef CURRENCY_ALIAS
+};
+
+constexpr std::size_t kCount = std::size(kAliases);
+
+// The forms alone, in table order, so that a currency's forms are one contiguous span.
+constexpr std::array<std::string_view, kCount> kForms = [] {
+    std::array<std::string_view, kCount> forms{};
+    for (std::size_t i = 0; i < kCount; ++i)
+        forms[i] = kAliases[i].form;
+    return forms;
+}();
+
+// One currency's rows stand together, each currency once: a lookup is one range.
+static_assert([] {
+    for (std::size_t i = 1; i < kCount; ++i)
+        if (kAliases[i].code != kAliases[i - 1].code)
+            for (std::size_t j = 0; j < i; ++j)
+                if (kAliases[j].code == kAliases[i].code)
+                    return false;
+    return true;
+}(), "currency_aliases.def keeps each currency's forms together");
+
+static_assert([] {
+    for (std::size_t i = 1; i < kCount; ++i)
+        if (kAliases[i].code == kAliases[i - 1].code &&
+            kAliases[i].form.size() > kAliases[i - 1].form.size())
+            return false;
+    return true;
+}(), "currency_aliases.def lists each currency's forms longest first");
+
+}  // namespace
+
+std::span<const std::string_view> currency_aliases(std::string_view code) noexcept
+{
+    std::size_t first = 0;
+    while (first < kCount && kAliases[first].code != code)
+        ++first;
+    std::size_t last = first;
+    while (last < kCount && kAliases[last].code == code)
+        ++last;
+    return std::span<const std::string_view>(kForms.data() + first, last - first);
+}
+
+}  // namespace monrd::detail
