@@ -418,7 +418,7 @@ void prepare(const PrepareRequest &request, Prepared &out) noexcept
     std::size_t integer_digits = 0;
     for (std::size_t k = 0; k < int_runs; ++k)
         integer_digits += n.run_size[k];
-    if (p + integer_digits + 1 + fraction > request.limit)
+    if (p + integer_digits + (has_point ? 1 + fraction : 0) > request.limit)
         return refuse(out, "the amount is longer than the input format reads");
     for (std::size_t k = 0; k < int_runs; ++k)
         for (std::size_t d = 0; d < n.run_size[k]; ++d)
