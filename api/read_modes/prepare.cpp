@@ -202,11 +202,16 @@ void resolve_lenient(const Number &n, const Conventions &c, bool utf8, Resolved 
 {
     char point = convention_byte(c.point, utf8);
     char separator = convention_byte(c.separator, utf8);
+    // Where the locale groups with a blank or an apostrophe, other software often groups with
+    // whichever of "." and "," is not the locale's point (de_AT: «1.234,56» beside «1 234,56»).
+    char other_mark = separator == '.' || separator == ',' ? 0 : point == ',' ? '.' : point == '.' ? ',' : 0;
     for (std::size_t i = 0; i + 1 < n.runs; ++i) {
         char j = n.joiner[i];
-        r.role[i] = j == kArabicPoint || (point != 0 && j == point)       ? Role::point
-                    : j == kArabicGroup || j == ' ' || (separator != 0 && j == separator) ? Role::group
-                                                                          : Role::neither;
+        bool group = j == kArabicGroup || j == ' ' || (separator != 0 && j == separator) ||
+                     (other_mark != 0 && j == other_mark);
+        r.role[i] = j == kArabicPoint || (point != 0 && j == point) ? Role::point
+                    : group                                         ? Role::group
+                                                                    : Role::neither;
         if (r.role[i] == Role::neither) {
             r.reason = j == '.'    ? "\".\" is neither the locale's decimal point nor its separator"
                        : j == ','  ? "\",\" is neither the locale's decimal point nor its separator"
