@@ -2,12 +2,17 @@
 // currency is one of the 40, in the symbol form (read with NLMNL) and the code form (NLMNI).
 // A read is exact, refused, or wrong; wrong must never happen, in any mode, under any locale:
 //   - every locale's amounts under that locale: lenient and automatic;
-//   - every locale's amounts under locales of other conventions: lenient.
+//   - every locale's amounts under locales of other conventions: lenient;
+//   - strfmon_l's own amounts ("%n", "%i") in every one of those locales.
 // Where glibc's decimal point and CLDR's agree, lenient must read 95% exactly and automatic 99%.
 #include <gtest/gtest.h>
 #include <unicode/ucurr.h>
 #include <unicode/unum.h>
 #include <unicode/ustring.h>
+
+#include <langinfo.h>
+#include <locale.h>
+#include <monetary.h>
 
 #include <charconv>
 #include <cmath>
@@ -218,4 +223,44 @@ TEST(OtherSoftware, IcuAmountsUnderTheWrongLocale)
     EXPECT_EQ(wrong_locale.wrong, 0u);
 }
 
+// What the C library writes is what the modules read as it stands; prepared reads must read it
+// too, or refuse it, and never misread it.
+TEST(OtherSoftware, StrfmonAmountsInEveryCurrencyLocale)
+{
+    std::string path = std::string(MONRD_TEST_LOCALE_DIR) + ":/usr/lib/locale";
+    Tally strict, lenient, automatic;
+    monrd::Locale plain = runtime().locale("C");
+    for (const CurrencyLocale &cl : currency_locales()) {
+        std::string name = cl.source + ".UTF-8";
+        setenv("LOCPATH", path.c_str(), 1);
+        locale_t formatting = newlocale(LC_ALL_MASK, name.c_str(), nullptr);
+        unsetenv("LOCPATH");
+        ASSERT_NE(formatting, nullptr) << name;
+        monrd::Locale locale = runtime().locale(name);
+        for (auto [prefix, spec, item] : {std::tuple{"NLMNL", "%n", __FRAC_DIGITS},
+                                          std::tuple{"NLMNI", "%i", __INT_FRAC_DIGITS}}) {
+            auto format = runtime().input_format(prefix + cl.code);
+            int digits = *nl_langinfo_l(item, formatting);
+            for (double v : amounts()) {
+                char field[128];
+                ASSERT_GT(strfmon_l(field, sizeof field, formatting, spec, v), 0);
+                char decimal[64];
+                std::snprintf(decimal, sizeof decimal, "%.*f", digits < 0 || digits > 9 ? 2 : digits, v);
+                Written w{field, std::strtod(decimal, nullptr)};
+                std::string where = name + " " + prefix + cl.code;
+                strict.add(runtime().read(format, w.text, locale), w, where + " strict");
+                lenient.add(runtime().read(format, w.text, locale, {Mode::lenient, false}), w, where + " lenient");
+                automatic.add(runtime().read(format, w.text, plain, {Mode::automatic, false}), w, where + " auto");
+            }
+        }
+        freelocale(formatting);
+    }
+    report("strfmon_l, strict", strict);
+    report("strfmon_l, lenient", lenient);
+    report("strfmon_l, automatic", automatic);
+    EXPECT_EQ(lenient.wrong, 0u);
+    EXPECT_EQ(automatic.wrong, 0u);
+}
+
 }  // namespace
+
