@@ -38,13 +38,15 @@ auto host_call(F &&f) -> decltype(f())
     }
 }
 
+// Whether prepared reads may take a field's bytes outside ASCII as UTF-8: in UTF-8, and in
+// ASCII (the C locale's codeset), which has no such bytes of its own.
 bool is_utf8(std::string_view encoding)
 {
     std::string upper;
     for (char c : encoding)
         if (c != '-' && c != '_')
             upper += static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
-    return upper == "UTF8";
+    return upper == "UTF8" || upper == "ANSIX3.41968" || upper == "ASCII" || upper == "USASCII";
 }
 
 std::int32_t clamp_length(std::size_t n)

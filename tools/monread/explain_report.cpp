@@ -132,7 +132,9 @@ std::string explain_report(const ExplainContext &context, const monrd::Explanati
         r += "\n";
     }
 
-    r += symbol_line(e, context.format, context.encoding);
+    // A prepared read removed every form of the symbol before the input format saw the text.
+    if (e.mode == monrd::Mode::strict)
+        r += symbol_line(e, context.format, context.encoding);
 
     if (e.numeric_calls.empty()) {
         r += e.status == 1 ? "  numeric reader: not called (empty field)\n"
