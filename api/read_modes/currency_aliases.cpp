@@ -39,6 +39,13 @@ static_assert([] {
 
 static_assert([] {
     for (std::size_t i = 1; i < kCount; ++i)
+        if (kAliases[i].code < kAliases[i - 1].code)
+            return false;
+    return true;
+}(), "currency_aliases.def lists the currencies in ascending code order");
+
+static_assert([] {
+    for (std::size_t i = 1; i < kCount; ++i)
         if (kAliases[i].code == kAliases[i - 1].code &&
             kAliases[i].form.size() > kAliases[i - 1].form.size())
             return false;
@@ -49,9 +56,16 @@ static_assert([] {
 
 std::span<const std::string_view> currency_aliases(std::string_view code) noexcept
 {
-    std::size_t first = 0;
-    while (first < kCount && kAliases[first].code != code)
-        ++first;
+    // Rows are in currency-list order, which is ascending by code: the first row of the code
+    // is found by halving.
+    std::size_t first = 0, end = kCount;
+    while (first < end) {
+        std::size_t middle = first + (end - first) / 2;
+        if (kAliases[middle].code < code)
+            first = middle + 1;
+        else
+            end = middle;
+    }
     std::size_t last = first;
     while (last < kCount && kAliases[last].code == code)
         ++last;

@@ -50,6 +50,13 @@ std::size_t classify_text(std::string_view text, bool utf8, char *out)
 {
     std::size_t n = 0;
     for (std::size_t i = 0; i < text.size();) {
+        char c = text[i];
+        if (static_cast<unsigned char>(c) < 0x80) {
+            // ASCII, the usual byte: only blanks and apostrophes change.
+            out[n++] = c == '\t' ? ' ' : c;
+            ++i;
+            continue;
+        }
         CodePoint cp = code_point(text.data() + i, text.size() - i, utf8);
         if (cp.kind != CharClass::mark) {
             char b = class_byte(cp);
@@ -80,6 +87,14 @@ std::size_t match_form(const char *text, std::size_t size, std::string_view form
 {
     std::size_t t = 0;
     for (std::size_t f = 0; f < form.size();) {
+        char c = form[f];
+        if (static_cast<unsigned char>(c) < 0x80 && c != ' ' && c != '\t') {
+            // ASCII stands for itself (the forms hold no digit or dash; "'" is "'" after step 1).
+            if (t >= size || text[t] != c)
+                return 0;
+            ++t, ++f;
+            continue;
+        }
         CodePoint cp = code_point(form.data() + f, form.size() - f, true);
         if (!utf8 && cp.size > 1)
             return 0;  // a form outside ASCII cannot be found in another encoding's bytes
@@ -106,12 +121,24 @@ std::size_t match_form(const char *text, std::size_t size, std::string_view form
 // Step 2 in place; true when some form was found.
 bool remove_forms(char *text, std::size_t &size, std::span<const std::string_view> forms, bool utf8)
 {
+    // The byte each form's match must start with, so that most positions try no form at all;
+    // 0 for a form that starts with a blank or a mark, which any position may start.
+    constexpr std::size_t kMaxForms = 32;
+    char lead[kMaxForms];
+    std::size_t count = forms.size() < kMaxForms ? forms.size() : kMaxForms;
+    for (std::size_t f = 0; f < count; ++f) {
+        CodePoint cp = next_code_point(forms[f].data(), forms[f].size());
+        char b = class_byte(cp);
+        lead[f] = cp.kind == CharClass::space || cp.kind == CharClass::mark ? 0 : b != 0 ? b : forms[f][0];
+    }
     bool found = false;
     std::size_t n = 0;
     for (std::size_t i = 0; i < size;) {
         bool starts = (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
         std::size_t length = 0;
-        for (std::size_t f = 0; starts && f < forms.size() && length == 0; ++f) {
+        for (std::size_t f = 0; starts && f < count && length == 0; ++f) {
+            if (lead[f] != 0 && lead[f] != text[i])
+                continue;
             length = match_form(text + i, size - i, forms[f], utf8);
             // A form of letters is a word of its own: "R" is not removed from "CR".
             if (length != 0 && is_ascii_letter(forms[f].front()) && i > 0 && is_ascii_letter(text[i - 1]))
@@ -270,7 +297,9 @@ void refuse(Prepared &out, const char *reason)
 
 void prepare(const PrepareRequest &request, Prepared &out) noexcept
 {
-    out = Prepared{};
+    out.verdict = Verdict::refused;
+    out.reason = "";
+    out.size = out.plain_size = 0;
     if (request.field.size() > kMaxPreparedField)
         return refuse(out, "the field is longer than a prepared read takes");
     if (!request.automatic && request.conventions == nullptr)

@@ -34,10 +34,10 @@ enum class Verdict : unsigned char {
 struct Prepared {
     Verdict verdict = Verdict::refused;
     const char *reason = "";  // a sentence, when refused
-    char text[kPreparedCapacity] = {};  // what the input format reads
+    char text[kPreparedCapacity];  // what the input format reads (size bytes of it)
     std::size_t size = 0;
     // The same amount as "[-]digits[.digits]", whatever the conventions: what the read must give.
-    char plain[kPreparedCapacity] = {};
+    char plain[kPreparedCapacity];
     std::size_t plain_size = 0;
 
     std::string_view prepared() const noexcept { return {text, size}; }

@@ -19,11 +19,6 @@ CharClass classify(char32_t c, std::uint8_t &digit)
         return c == ' ' || c == '\t' ? CharClass::space
                : c == '\''           ? CharClass::apostrophe
                                      : CharClass::other;
-    for (char32_t zero : kZeroDigits)
-        if (c >= zero && c <= zero + 9) {
-            digit = static_cast<std::uint8_t>(c - zero);
-            return CharClass::digit;
-        }
     switch (c) {
     case 0x061C: case 0x200B: case 0x200C: case 0x200D: case 0x200E: case 0x200F:
     case 0x202A: case 0x202B: case 0x202C: case 0x202D: case 0x202E: case 0x2060:
@@ -41,8 +36,21 @@ CharClass classify(char32_t c, std::uint8_t &digit)
     case 0x066C:
         return CharClass::arabic_group;
     default:
-        return c >= 0x2000 && c <= 0x200A ? CharClass::space : CharClass::other;
+        break;
     }
+    if (c >= 0x2000 && c <= 0x200A)
+        return CharClass::space;
+    if (c > 0x1819 && c < 0xFF10)
+        return CharClass::other;  // no digits between the Mongolian and the fullwidth ones
+    for (char32_t zero : kZeroDigits) {
+        if (c < zero)
+            break;  // the table is in ascending order
+        if (c <= zero + 9) {
+            digit = static_cast<std::uint8_t>(c - zero);
+            return CharClass::digit;
+        }
+    }
+    return CharClass::other;
 }
 
 }  // namespace
