@@ -52,6 +52,17 @@ static_assert([] {
     return true;
 }(), "currency_aliases.def lists each currency's forms longest first");
 
+// Codes are three letters: compared byte by byte, without a library call.
+bool before(std::string_view a, std::string_view b)
+{
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
+        if (a[i] != b[i])
+            return a[i] < b[i];
+    return a.size() < b.size();
+}
+
+bool same(std::string_view a, std::string_view b) { return a.size() == b.size() && !before(a, b) && !before(b, a); }
+
 }  // namespace
 
 std::span<const std::string_view> currency_aliases(std::string_view code) noexcept
@@ -61,13 +72,13 @@ std::span<const std::string_view> currency_aliases(std::string_view code) noexce
     std::size_t first = 0, end = kCount;
     while (first < end) {
         std::size_t middle = first + (end - first) / 2;
-        if (kAliases[middle].code < code)
+        if (before(kAliases[middle].code, code))
             first = middle + 1;
         else
             end = middle;
     }
     std::size_t last = first;
-    while (last < kCount && kAliases[last].code == code)
+    while (last < kCount && same(kAliases[last].code, code))
         ++last;
     return std::span<const std::string_view>(kForms.data() + first, last - first);
 }

@@ -108,8 +108,11 @@ std::size_t match_form(const char *text, std::size_t size, std::string_view form
                     return 0;
                 ++t;
             } else {
-                if (size - t < cp.size || std::memcmp(text + t, form.data() + f, cp.size) != 0)
+                if (size - t < cp.size)
                     return 0;
+                for (std::size_t k = 0; k < cp.size; ++k)
+                    if (text[t + k] != form[f + k])
+                        return 0;
                 t += cp.size;
             }
         }
@@ -474,8 +477,8 @@ void prepare(const PrepareRequest &request, Prepared &out) noexcept
         auto put = [&](std::string_view s) {
             if (t + s.size() > request.limit)
                 return false;
-            std::memcpy(out.text + t, s.data(), s.size());
-            t += s.size();
+            for (char byte : s)
+                out.text[t++] = byte;
             return true;
         };
         bool ok = !negative || put("-");
