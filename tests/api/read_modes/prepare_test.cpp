@@ -2,6 +2,7 @@
 // the plain amount it must give ("-1234.56") or the refusal.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -244,4 +245,53 @@ TEST(CurrencyAliases, EveryCurrencyHasItsCodeAndFormsLongestFirst)
     EXPECT_TRUE(monrd::detail::currency_aliases("XXX").empty());
 }
 
+// Random texts from the characters that matter (digits of two scripts, every kind of separator,
+// signs, symbols, markers, broken UTF-8): whatever comes in, an accepted amount is a plain
+// "[-]digits[.digits]" within the limit, and nothing is read or written out of bounds.
+TEST(Prepare, RandomTextsGiveAPlainAmountOrARefusal)
+{
+    const std::string_view pieces[] = {
+        "0", "1", "5", "9", ".", ",", "'", " ", "-", "+", "(", ")", "\u00A0", "\u202F", "\u2019",
+        "\u2212", "\u2013", "\u200F", "\u0663", "\u066B", "\u066C", "\u20AC", "EUR", "$", "US$",
+        "CR", "DR", "e", "x", "\xE2", "\x82", "\xFF", std::string_view("\0", 1),
+    };
+    const Conventions *locales[] = {&kEnglish, &kGerman, &kFrench, &kSwiss, &kIndian, &kNone, nullptr};
+    std::mt19937 random(7);
+    for (int round = 0; round < 20000; ++round) {
+        std::string field;
+        int count = static_cast<int>(random() % 24);
+        for (int i = 0; i < count; ++i)
+            field += pieces[random() % std::size(pieces)];
+        PrepareRequest request;
+        request.field = field;
+        request.aliases = monrd::detail::currency_aliases(round % 2 ? "EUR" : "USD");
+        request.conventions = locales[round % std::size(locales)];
+        request.automatic = request.conventions == nullptr;
+        request.decimals = static_cast<int>(random() % 4);
+        request.limit = 1 + random() % 32;
+        request.bank_markers = round % 3 == 0;
+        request.utf8 = round % 5 != 0;
+        Prepared out;
+        monrd::detail::prepare(request, out);
+        if (out.verdict != Verdict::amount)
+            continue;
+        std::string_view plain = out.plain_text();
+        ASSERT_LE(out.size, request.limit) << field;
+        ASSERT_FALSE(plain.empty()) << field;
+        std::size_t i = plain[0] == '-';
+        std::size_t points = 0, digits = 0;
+        for (; i < plain.size(); ++i) {
+            points += plain[i] == '.';
+            digits += plain[i] >= '0' && plain[i] <= '9';
+            ASSERT_TRUE(plain[i] == '.' || (plain[i] >= '0' && plain[i] <= '9')) << field << " gave " << plain;
+        }
+        ASSERT_LE(points, 1u) << field;
+        ASSERT_GE(digits, 1u) << field;
+        if (request.automatic) {
+            ASSERT_EQ(out.prepared(), plain);
+        }
+    }
+}
+
 }  // namespace
+
