@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 
 namespace monrd::detail {
 namespace {
@@ -27,23 +28,6 @@ constexpr std::array<std::string_view, kCount> kForms = [] {
     return forms;
 }();
 
-// One currency's rows stand together, each currency once: a lookup is one range.
-static_assert([] {
-    for (std::size_t i = 1; i < kCount; ++i)
-        if (kAliases[i].code != kAliases[i - 1].code)
-            for (std::size_t j = 0; j < i; ++j)
-                if (kAliases[j].code == kAliases[i].code)
-                    return false;
-    return true;
-}(), "currency_aliases.def keeps each currency's forms together");
-
-static_assert([] {
-    for (std::size_t i = 1; i < kCount; ++i)
-        if (kAliases[i].code < kAliases[i - 1].code)
-            return false;
-    return true;
-}(), "currency_aliases.def lists the currencies in ascending code order");
-
 static_assert([] {
     for (std::size_t i = 1; i < kCount; ++i)
         if (kAliases[i].code == kAliases[i - 1].code &&
@@ -52,33 +36,48 @@ static_assert([] {
     return true;
 }(), "currency_aliases.def lists each currency's forms longest first");
 
-// Codes are three letters: compared byte by byte, without a library call.
-bool before(std::string_view a, std::string_view b)
+// A code as one integer, so that a lookup compares integers: "EUR" is 0x455552.
+constexpr std::uint32_t key_of(std::string_view code)
 {
-    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
-        if (a[i] != b[i])
-            return a[i] < b[i];
-    return a.size() < b.size();
+    std::uint32_t key = 0;
+    for (char c : code)
+        key = key << 8 | static_cast<unsigned char>(c);
+    return code.size() == 3 ? key : 0;
 }
 
-bool same(std::string_view a, std::string_view b) { return a.size() == b.size() && !before(a, b) && !before(b, a); }
+constexpr std::array<std::uint32_t, kCount> kKeys = [] {
+    std::array<std::uint32_t, kCount> keys{};
+    for (std::size_t i = 0; i < kCount; ++i)
+        keys[i] = key_of(kAliases[i].code);
+    return keys;
+}();
+
+static_assert([] {
+    for (std::size_t i = 0; i < kCount; ++i)
+        if (kKeys[i] == 0 || (i > 0 && kKeys[i] < kKeys[i - 1]))
+            return false;
+    return true;
+}(), "currency_aliases.def has three-letter codes in ascending order, so that each "
+     "currency's forms stand together");
 
 }  // namespace
 
 std::span<const std::string_view> currency_aliases(std::string_view code) noexcept
 {
-    // Rows are in currency-list order, which is ascending by code: the first row of the code
-    // is found by halving.
+    std::uint32_t key = key_of(code);
+    if (key == 0)
+        return {};
+    // Rows are in ascending order of code: the first row of the code is found by halving.
     std::size_t first = 0, end = kCount;
     while (first < end) {
         std::size_t middle = first + (end - first) / 2;
-        if (before(kAliases[middle].code, code))
+        if (kKeys[middle] < key)
             first = middle + 1;
         else
             end = middle;
     }
     std::size_t last = first;
-    while (last < kCount && same(kAliases[last].code, code))
+    while (last < kCount && kKeys[last] == key)
         ++last;
     return std::span<const std::string_view>(kForms.data() + first, last - first);
 }

@@ -473,25 +473,27 @@ void prepare(const PrepareRequest &request, Prepared &out) noexcept
     } else {
         // In the locale's conventions: its separator where the field grouped, its point.
         const Conventions &c = *request.conventions;
-        std::size_t t = 0;
-        auto put = [&](std::string_view s) {
-            if (t + s.size() > request.limit)
-                return false;
-            for (char byte : s)
-                out.text[t++] = byte;
-            return true;
-        };
-        bool ok = !negative || put("-");
-        for (std::size_t k = 0; ok && k < int_runs; ++k) {
-            if (k != 0)
-                ok = put(c.separator);
-            ok = ok && put(std::string_view(text + n.run_start[k], n.run_size[k]));
-        }
-        if (ok && has_point)
-            ok = put(c.point) && put(std::string_view(text + n.run_start[n.runs - 1], fraction));
-        if (!ok)
+        std::size_t total = (negative ? 1 : 0) + integer_digits + (int_runs - 1) * c.separator.size() +
+                            (has_point ? c.point.size() + fraction : 0);
+        if (total > request.limit)
             return refuse(out, "the amount is longer than the input format reads");
-        out.size = t;
+        char *t = out.text;
+        auto put = [&t](const char *from, std::size_t count) {
+            for (std::size_t k = 0; k < count; ++k)
+                *t++ = from[k];
+        };
+        if (negative)
+            *t++ = '-';
+        for (std::size_t k = 0; k < int_runs; ++k) {
+            if (k != 0)
+                put(c.separator.data(), c.separator.size());
+            put(text + n.run_start[k], n.run_size[k]);
+        }
+        if (has_point) {
+            put(c.point.data(), c.point.size());
+            put(text + n.run_start[n.runs - 1], fraction);
+        }
+        out.size = total;
     }
     out.verdict = Verdict::amount;
 }
