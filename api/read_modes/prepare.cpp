@@ -9,6 +9,7 @@
 // Only then is the amount written out, in the locale's conventions for the input format.
 #include "api/read_modes/prepare.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "api/read_modes/unicode_classes.h"
@@ -129,15 +130,31 @@ bool remove_forms(char *text, std::size_t &size, std::span<const std::string_vie
     constexpr std::size_t kMaxForms = 32;
     char lead[kMaxForms];
     std::size_t count = forms.size() < kMaxForms ? forms.size() : kMaxForms;
+    // And the set of those bytes, so that a position no form starts at is passed at once.
+    std::uint64_t leads[4] = {};
+    bool anywhere = false;
     for (std::size_t f = 0; f < count; ++f) {
-        CodePoint cp = next_code_point(forms[f].data(), forms[f].size());
-        char b = class_byte(cp);
-        lead[f] = cp.kind == CharClass::space || cp.kind == CharClass::mark ? 0 : b != 0 ? b : forms[f][0];
+        char first = forms[f][0];
+        if (static_cast<unsigned char>(first) < 0x80) {
+            lead[f] = first == ' ' || first == '\t' ? 0 : first;
+        } else {
+            CodePoint cp = next_code_point(forms[f].data(), forms[f].size());
+            char b = class_byte(cp);
+            lead[f] = cp.kind == CharClass::space || cp.kind == CharClass::mark ? 0 : b != 0 ? b : first;
+        }
+        auto byte = static_cast<unsigned char>(lead[f]);
+        leads[byte >> 6] |= std::uint64_t{1} << (byte & 63);
+        anywhere = anywhere || lead[f] == 0;
     }
     bool found = false;
     std::size_t n = 0;
     for (std::size_t i = 0; i < size;) {
-        bool starts = (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
+        auto byte = static_cast<unsigned char>(text[i]);
+        if (!anywhere && (leads[byte >> 6] >> (byte & 63) & 1) == 0) {
+            text[n++] = text[i++];
+            continue;
+        }
+        bool starts = (byte & 0xC0) != 0x80;
         std::size_t length = 0;
         for (std::size_t f = 0; starts && f < count && length == 0; ++f) {
             if (lead[f] != 0 && lead[f] != text[i])
