@@ -416,7 +416,11 @@ Explanation Runtime::explain(const InputFormat &format, std::string_view field, 
         e.d = format.decimals();
     }
     e.field_size = field.size();
-    e.field = std::string(field.substr(0, std::min(field.size(), detail::kMaxPreparedField)));
+    // The bytes preparing looked at: the first w with a width, else the field (refused beyond
+    // the most a prepared read takes).
+    std::size_t looked_at = format.has_width() ? format.bytes_read(field.size())
+                                               : std::min(field.size(), detail::kMaxPreparedField);
+    e.field = std::string(field.substr(0, looked_at));
     e.mode = used.mode;
     e.prepared = std::string(prepared.prepared());
     e.guard_reason = reason != nullptr ? reason : "";
