@@ -39,14 +39,12 @@ void set_grouping(std::string_view grouping, Conventions &out) noexcept
 
 bool locale_conventions(std::uint64_t locale, Conventions &out) noexcept
 {
-    std::string_view grouping, n_sign_posn;
+    std::string_view grouping;
     if (!item(locale, LCITEM_MON_DECIMAL_POINT, out.point) ||
         !item(locale, LCITEM_MON_THOUSANDS_SEP, out.separator) ||
-        !item(locale, LCITEM_MON_GROUPING, grouping) ||
-        !item(locale, LCITEM_N_SIGN_POSN, n_sign_posn))
+        !item(locale, LCITEM_MON_GROUPING, grouping))
         return false;
     set_grouping(grouping, out);
-    out.parentheses = n_sign_posn == "0";
     return true;
 }
 

@@ -1,5 +1,6 @@
 // The monetary conventions a lenient read prepares and guards a field in: the locale's decimal
-// point, thousands separator and group sizes, read from the host's locale items.
+// point, thousands separator and group sizes, read from the host's locale items. Signs need no
+// convention: a leading or trailing "-" and parentheses are negative in every locale.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +16,6 @@ struct Conventions {
     std::uint8_t groups[4] = {};
     std::uint8_t group_count = 0;
     bool last_group_repeats = true;  // false when mon_grouping ends in CHAR_MAX
-    bool parentheses = false;        // n_sign_posn 0: the locale writes negatives in parentheses
 };
 
 // The conventions of an open locale handle; false when the host has none for it.

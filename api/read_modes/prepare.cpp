@@ -341,13 +341,12 @@ void prepare(const PrepareRequest &request, Prepared &out) noexcept
         if (starts_number && !body_done) {
             if (close != 0)
                 return refuse(out, "a number after the closing parenthesis");
-            std::size_t leading = 0;  // ".5": a joiner before the first digits
             if (!is_digit(c)) {
+                // ".5": a joiner before the first digits, after an empty run
                 n.run_start[0] = i;
                 n.run_size[0] = 0;
                 n.joiner[0] = c;
                 n.runs = 1;
-                leading = 1;
                 ++i;
             }
             for (;;) {
@@ -372,7 +371,6 @@ void prepare(const PrepareRequest &request, Prepared &out) noexcept
                 n.joiner[n.runs - 1] = j;
                 i = k;
             }
-            (void)leading;
             body_done = true;
             continue;
         }

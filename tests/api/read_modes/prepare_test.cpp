@@ -16,14 +16,12 @@ using monrd::detail::Prepared;
 using monrd::detail::PrepareRequest;
 using monrd::detail::Verdict;
 
-Conventions make(std::string_view point, std::string_view separator, std::string_view grouping,
-                 bool parentheses = false)
+Conventions make(std::string_view point, std::string_view separator, std::string_view grouping)
 {
     Conventions c;
     c.point = point;
     c.separator = separator;
     monrd::detail::set_grouping(grouping, c);
-    c.parentheses = parentheses;
     return c;
 }
 
