@@ -1,5 +1,6 @@
 // The runtime: one host block, the modules entered with it, their catalogue, and the read of
 // one field as the host makes it.
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdlib>
@@ -9,6 +10,9 @@
 #include "monrd/monrd.h"
 #include "api/catalogue.h"
 #include "api/module_loader.h"
+#include "api/read_modes/conventions.h"
+#include "api/read_modes/currency_aliases.h"
+#include "api/read_modes/prepare.h"
 #include "api/symbol_probe.h"
 #include "api/trace.h"
 #include "host/host_block.h"
@@ -31,6 +35,17 @@ auto host_call(F &&f) -> decltype(f())
     }
 }
 
+// Whether prepared reads may take a field's bytes outside ASCII as UTF-8: in UTF-8, and in
+// ASCII (the C locale's codeset), which has no such bytes of its own.
+bool is_utf8(std::string_view encoding)
+{
+    std::string upper;
+    for (char c : encoding)
+        if (c != '-' && c != '_')
+            upper += static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+    return upper == "UTF8" || upper == "ANSIX3.41968" || upper == "ASCII" || upper == "USASCII";
+}
+
 std::int32_t clamp_length(std::size_t n)
 {
     return n > INT32_MAX ? INT32_MAX : static_cast<std::int32_t>(n);
@@ -39,13 +54,26 @@ std::int32_t clamp_length(std::size_t n)
 }  // namespace
 
 struct Runtime::Impl {
-    explicit Impl(const std::string &encoding) : host(encoding) {}
+    explicit Impl(const std::string &encoding) : host(encoding)
+    {
+        plain_locale = open_locale("C");
+        utf8 = is_utf8(host.encoding());
+    }
 
     HostBlock host;  // outlives the modules, which keep pointers into it
     std::string locale_path;  // Options::locale_path
     std::vector<std::unique_ptr<detail::ModuleFile>> modules;
     detail::Catalogue catalogue;
     std::once_flag tracing;
+    // Automatic reads hand the input format a plain amount ("-1234.56") in the C locale, whose
+    // conventions never vary.
+    std::uint64_t plain_locale = 0;
+    bool utf8 = true;  // the host's encoding is UTF-8: prepared reads see Unicode characters
+
+    // A read in a mode (api/read_modes/prepared_read.cpp). reason: why it was refused.
+    Reading prepared_read(const InputFormat &format, std::string_view field, std::uint64_t locale,
+                          const ReadOptions &options, detail::Prepared &prepared,
+                          const char *&reason) const noexcept;
 
     // One read, as the host makes it: the record filled from the format and the field, the
     // routine called, the status and the result taken back.
@@ -64,6 +92,54 @@ struct Runtime::Impl {
         return format.entry_->routine(&record);
     }
 };
+
+Reading Runtime::Impl::prepared_read(const InputFormat &format, std::string_view field,
+                                     std::uint64_t locale, const ReadOptions &options,
+                                     detail::Prepared &prepared, const char *&reason) const noexcept
+{
+    const Reading refused{std::bit_cast<double>(kHostMissingBits), Missing::refused};
+    double result = 0;
+    ifmcall record;
+    if (field.empty()) {
+        // The host's own missing value, as in any read.
+        prepared.verdict = detail::Verdict::no_number;
+        call(format, field, locale, result, record);
+        return {result, Missing::empty};
+    }
+    const FormatInfo &info = format.info();
+    detail::Conventions conventions;
+    detail::PrepareRequest request;
+    request.field = format.has_width() ? field.substr(0, format.bytes_read(field.size())) : field;
+    request.aliases = detail::currency_aliases(info.currency);
+    request.decimals = info.default_decimals;
+    request.limit = static_cast<std::size_t>(format.has_width() ? format.width() : info.max_width);
+    request.automatic = options.mode == Mode::automatic;
+    request.bank_markers = options.bank_markers;
+    request.utf8 = utf8;
+    if (!request.automatic && detail::locale_conventions(locale, conventions))
+        request.conventions = &conventions;
+    detail::prepare(request, prepared);
+
+    if (prepared.verdict == detail::Verdict::no_number)
+        return {std::bit_cast<double>(kHostMissingBits), Missing::no_number};
+    if (prepared.verdict == detail::Verdict::refused) {
+        reason = prepared.reason;
+        return refused;
+    }
+    std::uint64_t read_in = request.automatic ? plain_locale : locale;
+    std::string_view text = prepared.prepared();
+    call(format, text, read_in, result, record);
+
+    // The guard knows the amount; a read that gives anything else is not trusted.
+    double expected = 0;
+    std::string_view plain = prepared.plain_text();
+    if (read_standard_numeric(plain.data(), static_cast<std::int32_t>(plain.size()), 0, &expected) != 0 ||
+        std::isnan(result) || result != expected) {
+        reason = "the input format read the prepared text otherwise";
+        return refused;
+    }
+    return {result, Missing::none};
+}
 
 const FormatInfo &InputFormat::info() const noexcept { return entry_->info; }
 
@@ -186,6 +262,7 @@ Locale Runtime::locale(std::string_view name) const
 void Runtime::set_encoding(std::string_view name)
 {
     host_call([&] { impl_->host.set_encoding(name); });
+    impl_->utf8 = is_utf8(impl_->host.encoding());
 }
 
 std::string Runtime::encoding() const { return impl_->host.encoding(); }
@@ -295,13 +372,24 @@ std::optional<std::int64_t> InputFormat::minor_units(const Reading &reading) con
     return units;
 }
 
+bool prepares(const ReadOptions &options) { return options.mode != Mode::strict || options.bank_markers; }
+
+// Bank markers are a preparation: asked for alone, they come with a lenient read.
+ReadOptions effective(ReadOptions options)
+{
+    if (options.mode == Mode::strict && options.bank_markers)
+        options.mode = Mode::lenient;
+    return options;
+}
+
 Reading Runtime::read(const InputFormat &format, std::string_view field, const Locale &locale,
                       const ReadOptions &options) const noexcept
 {
-    if (options.mode == Mode::strict && !options.bank_markers)
+    if (!prepares(options))
         return read(format, field, locale);
-    // Prepared reads are not built yet: they refuse rather than guess.
-    return {std::bit_cast<double>(kHostMissingBits), Missing::refused};
+    detail::Prepared prepared;
+    const char *reason = nullptr;
+    return impl_->prepared_read(format, field, locale.handle(), effective(options), prepared, reason);
 }
 
 void Runtime::read(const InputFormat &format, std::span<const std::string_view> fields,
@@ -317,12 +405,36 @@ void Runtime::read(const InputFormat &format, std::span<const std::string_view> 
 Explanation Runtime::explain(const InputFormat &format, std::string_view field, const Locale &locale,
                              const ReadOptions &options) const
 {
-    Explanation e = explain(format, field, locale);
-    if (options.mode != Mode::strict || options.bank_markers) {
-        e.mode = options.mode;
-        e.guard_reason = "prepared reads are not built yet";
-        e.reading = read(format, field, locale, options);
+    if (!prepares(options))
+        return explain(format, field, locale);
+    detail::Prepared prepared;
+    const char *reason = nullptr;
+    ReadOptions used = effective(options);
+    Reading reading = impl_->prepared_read(format, field, locale.handle(), used, prepared, reason);
+
+    // What the input format was handed, asked of the host as any read is; an empty field and a
+    // refused one hand it nothing but the field itself.
+    Explanation e;
+    if (field.empty()) {
+        e = explain(format, field, locale);
+    } else if (prepared.verdict == detail::Verdict::amount) {
+        Locale read_in = used.mode == Mode::automatic ? Locale(impl_->plain_locale, "C", "")
+                                                         : locale;
+        e = explain(format, prepared.prepared(), read_in);
+    } else {
+        e.w = format.has_width() ? format.width() : clamp_length(format.bytes_read(field.size()));
+        e.d = format.decimals();
     }
+    e.field_size = field.size();
+    // The bytes preparing looked at: the first w with a width, else the field (refused beyond
+    // the most a prepared read takes).
+    std::size_t looked_at = format.has_width() ? format.bytes_read(field.size())
+                                               : std::min(field.size(), detail::kMaxPreparedField);
+    e.field = std::string(field.substr(0, looked_at));
+    e.mode = used.mode;
+    e.prepared = std::string(prepared.prepared());
+    e.guard_reason = reason != nullptr ? reason : "";
+    e.reading = reading;
     return e;
 }
 

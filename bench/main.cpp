@@ -8,6 +8,7 @@
 #include <exception>
 
 #include "corpus.h"
+#include "prepared_benchmarks.h"
 #include "read_benchmarks.h"
 #include "summary.h"
 #include "throughput_benchmarks.h"
@@ -20,6 +21,7 @@ int main(int argc, char **argv)
         if (benchmark::ReportUnrecognizedArguments(argc, argv))
             return 1;
         monrd::bench::register_read_benchmarks();
+        monrd::bench::register_prepared_benchmarks();
         monrd::bench::register_throughput_benchmarks();
         monrd::bench::SummaryReporter reporter(isatty(STDOUT_FILENO) != 0);
         benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "corpus.h"
+#include "prepared_benchmarks.h"
 #include "read_benchmarks.h"
 
 namespace monrd::bench {
@@ -88,6 +89,7 @@ void SummaryReporter::Finalize()
     ConsoleReporter::Finalize();
     std::printf("\n");
     print_reads();
+    print_prepared();
     print_threads();
     print_monread();
     std::fflush(stdout);
@@ -189,6 +191,45 @@ void SummaryReporter::print_reads() const
         }
     }
     std::printf("\n");
+}
+
+void SummaryReporter::print_prepared() const
+{
+    const std::string_view modes[] = {kPreparedStrict, kPreparedLenient, kPreparedAutomatic};
+    auto find = [&](std::string_view mode, const std::string &label) {
+        return median("prepared/" + std::string(mode) + "/" + label);
+    };
+    bool header = false;
+    for (const LocaleSpec &spec : corpus_locales()) {
+        std::string label = locale_label(spec.name);
+        const Result *strict = find(kPreparedStrict, label);
+        for (std::string_view mode : modes) {
+            const Result *r = find(mode, label);
+            if (r == nullptr)
+                continue;
+            if (!header) {
+                std::printf("Prepared reads beside strict reads of the same text (C++ API)\n\n");
+                std::printf("| Locale | Mode | reads/s | ns/read | correct | allocs/read | cost of a strict read (<= %g) |\n",
+                            kPreparedTarget);
+                std::printf("|---|---|---:|---:|---:|---:|---:|\n");
+                header = true;
+            }
+            double allocs = value_of(r->counters, "allocs_per_read");
+            char allocs_text[32] = "not counted";
+            if (!std::isnan(allocs))
+                std::snprintf(allocs_text, sizeof allocs_text, "%.2f", allocs);
+            char cost[48] = "-";
+            if (strict != nullptr && mode != kPreparedStrict) {
+                double ratio = strict->rate / r->rate;
+                std::snprintf(cost, sizeof cost, "%.2fx %s", ratio, verdict(ratio <= kPreparedTarget).c_str());
+            }
+            std::printf("| %s | %s | %.2f M | %.1f | %.2f%% | %s | %s |\n", label.c_str(),
+                        std::string(mode).c_str(), r->rate / 1e6, 1e9 / r->rate,
+                        value_of(r->counters, "correct_pct"), allocs_text, cost);
+        }
+    }
+    if (header)
+        std::printf("\n");
 }
 
 void SummaryReporter::print_threads() const

@@ -38,6 +38,7 @@ private:
     static const Result *median(const std::vector<Result> &runs);
     const Result *median(const std::string &name) const;
     void print_reads() const;
+    void print_prepared() const;
     void print_threads() const;
     void print_monread() const;
 };

@@ -29,6 +29,7 @@
 
 #include "alloc_counter.h"
 #include "corpus.h"
+#include "prepared_benchmarks.h"
 #include "monrd/monrd.h"
 #include "skip_on_error.h"
 #include "summary.h"
@@ -39,7 +40,7 @@ namespace {
 // --- reads from many threads through the API -------------------------------------------------
 
 struct ApiCorpus {
-    Runtime runtime;
+    Runtime &runtime = shared_runtime();
     std::vector<InputFormat> formats;  // per corpus locale
     std::vector<Locale> locales;
     struct Job {

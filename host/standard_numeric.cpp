@@ -21,7 +21,7 @@ namespace {
 enum : std::int32_t {
     kRead = 0,
     kBadWidth = 1,     // w <= 0, or no text or result
-    kNotANumber = 2,   // anything but [sign] digits [. digits] [E [sign] digits]
+    kNotANumber = 2,   // anything but [sign] digits [. digits]
     kTooLong = 3,      // more significant digits than the fixed buffer takes
     kOverflow = 4,     // beyond the largest double
 };
@@ -32,8 +32,6 @@ constexpr int kMaxSignificantDigits = 64;
 // Decimal exponents beyond this give 0 or overflow for any 64 digits, so the exponent handed to
 // from_chars is clamped to it.
 constexpr std::int64_t kExponentClamp = 100000;
-// An exponent as written is read no further than this: more than a field's places can offset.
-constexpr std::int64_t kWrittenExponentLimit = std::int64_t{1} << 40;
 
 // The exact case: digits that fit 2^53, and the powers of ten that are exact doubles.
 constexpr int kExactDigits = 19;  // no overflow of the 64-bit integer of the digits
@@ -82,7 +80,7 @@ bool read_plain(const char *p, const char *end, std::int32_t d, bool negative, d
     return true;
 }
 
-// Every form: exponents, any number of digits and zeros. Kept out of line, so that a read that
+// Every form: any number of digits and zeros. Kept out of line, so that a read that
 // read_plain takes pays nothing for this one's digit buffer and registers.
 [[gnu::noinline]] std::int32_t read_general(const char *p, const char *end, std::int32_t d,
                                             bool negative, double *out)
@@ -124,34 +122,13 @@ bool read_plain(const char *p, const char *end, std::int32_t d, bool negative, d
     if (!seen_digit)
         return kNotANumber;  // a sign or a point with no digit
 
-    // Exponent, "E" or "e" with an optional sign and at least one digit, to the end.
-    std::int64_t written = 0;
-    if (p != end) {
-        if (*p != 'E' && *p != 'e')
-            return kNotANumber;
-        ++p;
-        bool exponent_negative = false;
-        if (p != end && (*p == '+' || *p == '-')) {
-            exponent_negative = *p == '-';
-            ++p;
-        }
-        if (p == end)
-            return kNotANumber;  // "E" with no digits
-        for (; p != end; ++p) {
-            if (!is_digit(*p))
-                return kNotANumber;
-            // Far past any double and past any number of places a field can hold; the
-            // result is the same however many more digits follow.
-            if (written < kWrittenExponentLimit)
-                written = written * 10 + (*p - '0');
-        }
-        if (exponent_negative)
-            written = -written;
-    }
+    // No exponent form: no monetary field carries one, and «1e-2» must not read as a number.
+    if (p != end)
+        return kNotANumber;
 
     // Implied decimals apply only to a field that wrote no point.
     std::int64_t implied = !seen_point && d > 0 ? d : 0;
-    std::int64_t exponent = written + held_zeros - places - implied;
+    std::int64_t exponent = held_zeros - places - implied;
 
     if (count == 0) {
         store(out, negative ? -0.0 : 0.0);

@@ -63,23 +63,11 @@ const Case kCases[] = {
     {"  42", kWhole, 0, "42"},
     {"42  ", kWhole, 0, "42"},
     {"  -1.25  ", kWhole, 0, "-1.25"},
-    // exponent
-    {"1e3", kWhole, 0, "1000"},
-    {"1E3", kWhole, 0, "1000"},
-    {"1E+3", kWhole, 0, "1000"},
-    {"2.5e-3", kWhole, 0, "0.0025"},
-    {"-2.5E-03", kWhole, 0, "-0.0025"},
-    {"5.e2", kWhole, 0, "500"},
-    {"0e999999999999999999", kWhole, 0, "0"},
-    {"1e-400", kWhole, 0, "0"},     // rounds to zero
-    {"-1e-400", kWhole, 0, "-0"},
-    {"4.9e-324", kWhole, 0, "4.9e-324"},  // the least subnormal
     // implied decimals: only without a point, and exactly
     {"123", kWhole, 2, "1.23"},
     {"3", kWhole, 1, "0.3"},  // not 3 * 0.1
     {"5", kWhole, 3, "0.005"},
     {"-123", kWhole, 2, "-1.23"},
-    {"12e1", kWhole, 2, "1.2"},
     {"1.5", kWhole, 2, "1.5"},
     {"150.", kWhole, 2, "150"},
     {"123", kWhole, 0, "123"},
@@ -128,7 +116,18 @@ const Case kCases[] = {
     {"0x10", kWhole, 0, kFails},
     {"inf", kWhole, 0, kFails},
     {"nan", kWhole, 0, kFails},
-    {"1e400", kWhole, 0, kFails},  // beyond the largest double
+    {"1" + std::string(400, '0'), kWhole, 0, kFails},  // beyond the largest double
+    // no exponent form, whatever its sign or case: no monetary field carries one
+    {"1e3", kWhole, 0, kFails},
+    {"1E3", kWhole, 0, kFails},
+    {"1E+3", kWhole, 0, kFails},
+    {"1e-2", kWhole, 0, kFails},
+    {"-2.5E-03", kWhole, 0, kFails},
+    {"5.e2", kWhole, 0, kFails},
+    {"0e999999999999999999", kWhole, 0, kFails},
+    {"1e-400", kWhole, 0, kFails},
+    {"12e1", kWhole, 2, kFails},
+    {"1e400", kWhole, 0, kFails},
     {std::string(70, '7'), kWhole, 0, kFails},  // more significant digits than the reader takes
 };
 

@@ -12,8 +12,9 @@ struct ValueOption {
     std::optional<std::string> CommandLine::*target;
 };
 
-constexpr std::array<ValueOption, 4> kValueOptions = {{
+constexpr std::array<ValueOption, 5> kValueOptions = {{
     {"--locale", &CommandLine::locale},
+    {"--output", &CommandLine::output},
     {"--encoding", &CommandLine::encoding},
     {"--input", &CommandLine::input},
     {"--modules", &CommandLine::modules},
@@ -24,12 +25,15 @@ struct FlagOption {
     bool CommandLine::*target;
 };
 
-constexpr std::array<FlagOption, 5> kFlagOptions = {{
+constexpr std::array<FlagOption, 8> kFlagOptions = {{
     {"--help", &CommandLine::help},
     {"-h", &CommandLine::help},
     {"--version", &CommandLine::version},
     {"--list", &CommandLine::list},
     {"--explain", &CommandLine::explain},
+    {"--lenient", &CommandLine::lenient},
+    {"--auto", &CommandLine::automatic},
+    {"--bank-markers", &CommandLine::bank_markers},
 }};
 
 // An argument that names one of the long options, with or without "=value".
@@ -107,6 +111,10 @@ CommandLine parse_command_line(int argc, char **argv)
                              "(monread [options] INFORMAT [FIELD...])");
         line.fields.push_back(arg);
     }
+    if (line.lenient && line.automatic)
+        throw UsageError("--lenient and --auto exclude each other");
+    if (line.output && *line.output != "fixed" && *line.output != "shortest")
+        throw UsageError("--output takes \"fixed\" or \"shortest\", not \"" + *line.output + "\"");
     return line;
 }
 

@@ -20,6 +20,10 @@ struct CommandLine {
     bool version = false;
     bool list = false;
     bool explain = false;
+    bool lenient = false;       // prepare each field in the locale's conventions, then guard it
+    bool automatic = false;     // work the conventions out from each field, then guard it
+    bool bank_markers = false;  // a leading or trailing CR/DR/DB is the sign
+    std::optional<std::string> output;  // "shortest" (the default) or "fixed"
     std::optional<std::string> locale;
     std::optional<std::string> encoding;
     std::optional<std::string> input;    // a file, or "-" for standard input

@@ -109,6 +109,23 @@ std::string explain_report(const ExplainContext &context, const monrd::Explanati
          std::to_string(e.d) + "), locale " + context.locale.name() + ", encoding " +
          context.encoding + "\n";
 
+    if (e.mode != monrd::Mode::strict) {
+        bool automatic = e.mode == monrd::Mode::automatic;
+        bool refused = e.reading.missing == monrd::Missing::refused;
+        r += automatic ? "  mode automatic: point and grouping from the text itself\n"
+                       : "  mode lenient: the text prepared in the locale's conventions\n";
+        if (!e.prepared.empty())
+            r += "  prepared text " + shown(e.prepared) +
+                 (automatic ? ", read as a plain amount in the C locale\n" : "\n");
+        if (refused) {
+            r += "  guard: refused, " + e.guard_reason + "\n";
+            r += "  result: refused (" + e.guard_reason + ")\n";
+            return r;
+        }
+        if (e.reading.missing == monrd::Missing::none)
+            r += "  guard: passed, a plain amount\n";
+    }
+
     r += "  locale conventions asked for:\n";
     for (const auto &c : e.conventions) {
         char head[48];
@@ -119,7 +136,9 @@ std::string explain_report(const ExplainContext &context, const monrd::Explanati
     }
 
     r += transcoder_lines(e);
-    r += symbol_line(e);
+    // A prepared read removed every form of the symbol before the input format saw the text.
+    if (e.mode == monrd::Mode::strict)
+        r += symbol_line(e);
 
     if (e.numeric_calls.empty()) {
         r += e.status == 1 ? "  numeric reader: not called (empty field)\n"

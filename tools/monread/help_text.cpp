@@ -29,6 +29,14 @@ Options:
   --explain        show, for each field, what the read asked of the locale and of the
                    transcoder, the symbol it stripped, what the numeric reader was
                    given, and the result
+  --lenient        prepare each field in the locale's conventions (Unicode spaces,
+                   dashes and digits, other written forms of the symbol), then guard it
+  --auto           work the decimal point and grouping out from each field; no locale
+  --bank-markers   a leading or trailing CR (credit) or DR/DB (debit) is the sign
+  --output FORM    "fixed": each value with the input format's decimals (1234.50);
+                   "shortest" (the default): the fewest digits that read back
+                   A prepared field the guard cannot be sure of prints "."; the refused
+                   fields are counted on standard error.
   --help           show this help and exit
   --version        show the version and exit
 
@@ -37,6 +45,8 @@ Examples:
   monread --locale en_US.UTF-8 NLMNIUSD 'USD 1,234.56-' '(USD 5)'  prints -1234.56 and -5
   printf '12,50 €\r\n\r\n' | monread --locale de_DE.UTF-8 NLMNLEUR  prints 12.5 and .
   monread --locale de_DE.UTF-8 --explain NLMNLEUR '1.234,56 EUR'
+  monread --locale fr_FR.UTF-8 --lenient NLMNLEUR '−1 234,56 €'   prints -1234.56
+  monread --auto --output fixed NLMNLUSD '$1,234.5'              prints 1234.50
 
 Exit status: 0 when every field was read (missing values included), 1 when the input
 could not be read or the output not written, 2 for a usage error (unknown option or

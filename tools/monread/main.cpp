@@ -44,9 +44,10 @@ void list_formats(const monrd::Runtime &runtime, Output &out)
 class Reader {
 public:
     Reader(const monrd::Runtime &runtime, const monrd::InputFormat &format,
-           const monrd::Locale &locale, const std::string &encoding, bool explain, Output &out)
+           const monrd::Locale &locale, const std::string &encoding, bool explain,
+           const monrd::ReadOptions &options, bool fixed, Output &out)
         : runtime_(runtime), format_(format), locale_(locale), encoding_(encoding),
-          explain_(explain), out_(out)
+          explain_(explain), options_(options), fixed_(fixed), out_(out)
     {
     }
 
@@ -59,24 +60,30 @@ public:
         if (explain_) {
             if (fields_ > 1)
                 out_.put('\n');
-            monrd::Explanation e = runtime_.explain(format_, field, locale_);
+            monrd::Explanation e = runtime_.explain(format_, field, locale_, options_);
             e.field_size = size;
+            refused_ += e.reading.missing == monrd::Missing::refused;
             out_.write(explain_report({fields_, format_, locale_, encoding_}, e));
             return;
         }
-        monrd::Reading r = runtime_.read(format_, field, locale_);
+        monrd::Reading r = runtime_.read(format_, field, locale_, options_);
         if (!r.has_value()) {
+            refused_ += r.missing == monrd::Missing::refused;
             out_.write(".\n");
             return;
         }
         char number[kNumberRoom];
-        char *end = write_number(r.value, number);
+        std::optional<std::int64_t> units = fixed_ ? format_.minor_units(r) : std::nullopt;
+        // Not exact at the format's decimals: the shortest form, which is.
+        char *end = units ? write_fixed(*units, format_.decimals(), number)
+                          : write_number(r.value, number);
         *end++ = '\n';
         out_.write(std::string_view(number, static_cast<std::size_t>(end - number)));
     }
 
     std::size_t fields() const noexcept { return fields_; }
     std::size_t cut() const noexcept { return cut_; }
+    std::size_t refused() const noexcept { return refused_; }
 
 private:
     const monrd::Runtime &runtime_;
@@ -84,9 +91,12 @@ private:
     const monrd::Locale &locale_;
     const std::string &encoding_;
     bool explain_;
+    monrd::ReadOptions options_;
+    bool fixed_;
     Output &out_;
     std::size_t fields_ = 0;
     std::size_t cut_ = 0;
+    std::size_t refused_ = 0;
 };
 
 int run(int argc, char **argv)
@@ -166,7 +176,13 @@ int run(int argc, char **argv)
         }
     }
 
-    Reader reader(*runtime, *format, *locale, encoding, line.explain, out);
+    monrd::ReadOptions read_options;
+    read_options.mode = line.lenient     ? monrd::Mode::lenient
+                        : line.automatic ? monrd::Mode::automatic
+                                         : monrd::Mode::strict;
+    read_options.bank_markers = line.bank_markers;
+    bool fixed = line.output && *line.output == "fixed";
+    Reader reader(*runtime, *format, *locale, encoding, line.explain, read_options, fixed, out);
     int status = kDone;
     if (!line.fields.empty()) {
         for (std::string_view field : line.fields)
@@ -197,6 +213,9 @@ int run(int argc, char **argv)
         complain("fields cut to the " + std::to_string(bytes) + " bytes " + format->name() +
                  " reads: " + std::to_string(reader.cut()) + " of " + std::to_string(reader.fields()));
     }
+    if (reader.refused() > 0)
+        complain("fields refused as not plainly an amount: " + std::to_string(reader.refused()) +
+                 " of " + std::to_string(reader.fields()));
     return status;
 }
 

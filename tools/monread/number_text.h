@@ -114,4 +114,27 @@ inline char *write_number(double value, char *out)
     return std::to_chars(out, out + kFixedRoom, value).ptr;  // at most 24 characters
 }
 
+// Integer minor units with the point set in before the last decimals digits: 123450 with 2
+// decimals is "1234.50", 1235 with 0 is "1235", 5 with 2 is "0.05". decimals is at most 18.
+inline char *write_fixed(std::int64_t units, int decimals, char *out)
+{
+    char digits[24 + 18];
+    std::uint64_t magnitude = units < 0 ? 0 - static_cast<std::uint64_t>(units)
+                                        : static_cast<std::uint64_t>(units);
+    // Leading zeros so that a digit stands before the point: 5 cents are "005".
+    char *start = digits + 18;
+    char *end = std::to_chars(start, digits + sizeof digits, magnitude).ptr;  // room for any
+    while (end - start <= decimals)
+        *--start = '0';
+    if (units < 0)
+        *out++ = '-';
+    char *point = end - decimals;
+    for (char *p = start; p != end; ++p) {
+        if (p == point)
+            *out++ = '.';
+        *out++ = *p;
+    }
+    return out;
+}
+
 }  // namespace monread

@@ -65,6 +65,7 @@ enum class Mode : std::uint8_t {
 struct ReadOptions {
     Mode mode = Mode::strict;
     bool bank_markers = false;  // a leading or trailing CR/DR/DB: credit positive, debit negative
+                                // (a preparation: with Mode::strict the read is lenient)
 };
 
 struct Reading {

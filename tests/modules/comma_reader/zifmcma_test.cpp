@@ -288,8 +288,8 @@ const Case runtime_cases[] = {
     {"1-2 reads as 12 on the second call", {"1-2"}, {"1-2", "12"}, ok, value(12)},
     {"+-5 reads as +5 on the second call", {"+-5"}, {"+-5", "+5"}, ok, value(5)},
     {"-+5", {"-+5"}, {"+5"}, ok, value(-5)},
-    {"exponent", {"1e3"}, {"1e3"}, ok, value(1000)},
-    {"negative exponent, negative amount", {"(2.5e-1)"}, {"2.5e-1"}, ok, value(-0.25)},
+    {"an exponent fails twice", {"1e3"}, {"1e3", "1e3"}, reader_failed, any},
+    {"a negative exponent fails twice", {"(2.5e-1)"}, {"2.5e-1", "2.5e1"}, reader_failed, any},
     {"letters fail twice", {"abc"}, {"abc", "abc"}, reader_failed, any},
     {"two points fail twice", {"-1.2.3-"}, {"1.2.3-", "1.2.3"}, reader_failed, any},
 };

@@ -176,8 +176,10 @@ TEST(Monread, FieldsGivenAsArguments)
         // "--" ends the options
         {{"--locale", "de_DE.UTF-8", "--", "NLMNLEUR", "--locale"}, ".\n"},
         // the fewest digits that read back; an exponent only beyond any amount
-        {{"--locale", "C", "NLMNLUSD", "0.1", "1234.56", "1000000", "0.000001", "-0.5", "1E16"},
+        {{"--locale", "C", "NLMNLUSD", "0.1", "1234.56", "1000000", "0.000001", "-0.5", "10000000000000000"},
          "0.1\n1234.56\n1000000\n0.000001\n-0.5\n1e+16\n"},
+        // no exponent form is an amount: «1e-2» is not -100, nor 0.01
+        {{"--locale", "en_US.UTF-8", "NLMNLUSD", "1e-2", "1E3", "$2.5e1"}, ".\n.\n.\n"},
     };
     for (const Case &c : cases) {
         Result r = run(c.args);
@@ -291,6 +293,57 @@ TEST(Monread, CutFieldsAreCountedOnStandardError)
         EXPECT_EQ(r.out, c.out);
         EXPECT_EQ(r.err, c.err);
     }
+}
+
+TEST(Monread, ReadModesAndTheRefusedCount)
+{
+    struct Case {
+        std::vector<std::string> args;
+        std::string input;
+        std::string out;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"--locale", "de_DE.UTF-8", "--lenient", "NLMNLEUR", "1.234,56\u00A0\u20AC", "\u22125,00 \u20AC"}, "",
+         "1234.56\n-5\n", ""},
+        // the wrong locale: refused, counted, never a number
+        {{"--locale", "en_US.UTF-8", "--lenient", "NLMNLEUR", "256.216,39 \u20AC", "1,5", "5"}, "",
+         ".\n.\n5\n", "monread: fields refused as not plainly an amount: 2 of 3\n"},
+        {{"--auto", "NLMNLEUR"}, "256.216,39 \u20AC\n1.234\n\n", "256216.39\n.\n.\n",
+         "monread: fields refused as not plainly an amount: 1 of 3\n"},
+        {{"--locale", "en_GB.UTF-8", "--bank-markers", "NLMNLGBP", "\u00A35.00 DR", "\u00A35.00 CR"}, "",
+         "-5\n5\n", ""},
+        {{"--locale", "ja_JP.UTF-8", "--output", "fixed", "NLMNLJPY", "\uFFE51,235"}, "", "1235\n", ""},
+        {{"--locale", "en_US.UTF-8", "--output=fixed", "NLMNLUSD", "$0.05", "-$1,234.5", "$1"}, "",
+         "0.05\n-1234.50\n1.00\n", ""},
+        // not exact at cents: the shortest form, which is
+        {{"--locale", "C", "--output", "fixed", "NLMNLUSD", "0.125"}, "", "0.125\n", ""},
+        // strict reads count no refusals, and --output shortest is the default
+        {{"--locale", "en_US.UTF-8", "--output", "shortest", "NLMNLEUR", "1,5"}, "", "15\n", ""},
+    };
+    for (const Case &c : cases) {
+        Result r = run(c.args, c.input);
+        SCOPED_TRACE(c.args.back());
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, c.err);
+    }
+}
+
+TEST(Monread, ExplainShowsThePreparedTextAndTheGuard)
+{
+    Result r = run({"--locale", "de_DE.UTF-8", "--lenient", "--explain", "NLMNLEUR", "\u22121 234,56 \u20AC", "1,2,3"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("  mode lenient: the text prepared in the locale's conventions\n"
+                         "  prepared text \"-1.234,56\"\n"
+                         "  guard: passed, a plain amount\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("  result: -1234.56\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("  guard: refused, "), std::string::npos) << r.out;
+    EXPECT_EQ(r.err, "monread: fields refused as not plainly an amount: 1 of 2\n");
+
+    r = run({"--auto", "--explain", "NLMNLEUR", "1.234,5"});
+    EXPECT_NE(r.out.find("prepared text \"1234.5\", read as a plain amount in the C locale\n"),
+              std::string::npos) << r.out;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -500,6 +553,9 @@ TEST(Monread, UsageErrorsSayWhatIsWrongInOneLine)
         {{"NLMNLEUR12"}, "monread: input format \"NLMNLEUR12\": a width ends with \".\" (NLMNLEUR12.)\n"},
         {{"--frobnicate", "NLMNLEUR"}, "monread: unknown option \"--frobnicate\" (monread --help lists them)\n"},
         {{"--locale"}, "monread: option --locale needs a value\n"},
+        {{"--lenient", "--auto", "NLMNLEUR"}, "monread: --lenient and --auto exclude each other\n"},
+        {{"--output", "exact", "NLMNLEUR"},
+         "monread: --output takes \"fixed\" or \"shortest\", not \"exact\"\n"},
         {{"--locale=", "NLMNLEUR"}, "monread: option --locale needs a value\n"},
         {{"--locale", "C", "--locale", "C", "NLMNLEUR"}, "monread: option --locale given twice\n"},
         {{}, "monread: no input format given"},

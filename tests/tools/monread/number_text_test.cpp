@@ -91,3 +91,23 @@ TEST(number_text, NeighboursOfShortDecimalsAreWrittenAsToChars)
 }
 
 }  // namespace
+
+TEST(number_text, MinorUnitsAreWrittenWithTheirDecimals)
+{
+    struct Row {
+        std::int64_t units;
+        int decimals;
+        const char *text;
+    } rows[] = {
+        {123450, 2, "1234.50"}, {1235, 0, "1235"},   {5, 2, "0.05"},      {0, 2, "0.00"},
+        {-5, 2, "-0.05"},       {-123456, 2, "-1234.56"}, {7, 4, "0.0007"}, {10, 1, "1.0"},
+        {9007199254740992, 2, "90071992547409.92"},
+        {INT64_MIN, 0, "-9223372036854775808"},
+        {1, 18, "0.000000000000000001"},
+    };
+    for (const Row &row : rows) {
+        char text[monread::kNumberRoom];
+        EXPECT_EQ(std::string(text, monread::write_fixed(row.units, row.decimals, text)), row.text)
+            << row.units << " with " << row.decimals;
+    }
+}

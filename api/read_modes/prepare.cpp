@@ -1,0 +1,516 @@
+// A field goes through four steps, each in its own buffer:
+//   1. characters to classes: marks dropped, digits made ASCII, every space one blank, dashes
+//      "-", apostrophes "'", the Arabic decimal and thousands signs as two private bytes;
+//   2. the currency's written forms removed (each leaves a blank);
+//   3. with bank markers, a leading or trailing CR/DR/DB taken as the sign;
+//   4. the guard: signs and parentheses around one number of digit runs and joiners, each joiner
+//      resolved to a decimal point or a group separator (by the locale's conventions, or by the
+//      text's own in automatic mode) and checked against the group sizes.
+// Only then is the amount written out, in the locale's conventions for the input format.
+#include "api/read_modes/prepare.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "api/read_modes/unicode_classes.h"
+
+namespace monrd::detail {
+namespace {
+
+constexpr char kArabicPoint = '\x01';
+constexpr char kArabicGroup = '\x02';
+constexpr std::size_t kMaxRuns = 16;
+
+bool is_ascii_letter(char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// The byte a code point of a class stands for after step 1; 0 for a mark (dropped) and for
+// a character kept as it is.
+char class_byte(const CodePoint &cp)
+{
+    switch (cp.kind) {
+    case CharClass::space: return ' ';
+    case CharClass::dash: return '-';
+    case CharClass::apostrophe: return '\'';
+    case CharClass::digit: return static_cast<char>('0' + cp.digit);
+    case CharClass::arabic_point: return kArabicPoint;
+    case CharClass::arabic_group: return kArabicGroup;
+    default: return 0;
+    }
+}
+
+CodePoint code_point(const char *p, std::size_t n, bool utf8)
+{
+    if (utf8 || static_cast<unsigned char>(*p) < 0x80)
+        return next_code_point(p, n);
+    return CodePoint{static_cast<unsigned char>(*p), 1, CharClass::other, 0};
+}
+
+// Step 1 over text into out (never longer than text).
+std::size_t classify_text(std::string_view text, bool utf8, char *out)
+{
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        char c = text[i];
+        if (static_cast<unsigned char>(c) < 0x80) {
+            // ASCII, the usual byte: only blanks and apostrophes change.
+            out[n++] = c == '\t' ? ' ' : c;
+            ++i;
+            continue;
+        }
+        CodePoint cp = code_point(text.data() + i, text.size() - i, utf8);
+        if (cp.kind != CharClass::mark) {
+            char b = class_byte(cp);
+            if (b != 0)
+                out[n++] = b;
+            else
+                for (std::size_t k = 0; k < cp.size; ++k)
+                    out[n++] = text[i + k];
+        }
+        i += cp.size;
+    }
+    return n;
+}
+
+// A locale's point or separator as one byte of step 1's output; 0 when it is none or longer.
+char convention_byte(std::string_view text, bool utf8)
+{
+    char buffer[16];
+    if (text.empty() || text.size() > sizeof buffer)
+        return 0;
+    std::size_t n = classify_text(text, utf8, buffer);
+    return n == 1 ? buffer[0] : 0;
+}
+
+// How many bytes of text from at match form (step 1 applied to form on the way; a space in
+// form matches any run of blanks, none included); 0 when it does not match.
+std::size_t match_form(const char *text, std::size_t size, std::string_view form, bool utf8)
+{
+    std::size_t t = 0;
+    for (std::size_t f = 0; f < form.size();) {
+        char c = form[f];
+        if (static_cast<unsigned char>(c) < 0x80 && c != ' ' && c != '\t') {
+            // ASCII stands for itself (the forms hold no digit or dash; "'" is "'" after step 1).
+            if (t >= size || text[t] != c)
+                return 0;
+            ++t, ++f;
+            continue;
+        }
+        CodePoint cp = code_point(form.data() + f, form.size() - f, true);
+        if (!utf8 && cp.size > 1)
+            return 0;  // a form outside ASCII cannot be found in another encoding's bytes
+        char b = class_byte(cp);
+        if (cp.kind == CharClass::space) {
+            while (t < size && text[t] == ' ')
+                ++t;
+        } else if (cp.kind != CharClass::mark) {
+            if (b != 0) {
+                if (t >= size || text[t] != b)
+                    return 0;
+                ++t;
+            } else {
+                if (size - t < cp.size)
+                    return 0;
+                for (std::size_t k = 0; k < cp.size; ++k)
+                    if (text[t + k] != form[f + k])
+                        return 0;
+                t += cp.size;
+            }
+        }
+        f += cp.size;
+    }
+    return t;
+}
+
+// Step 2 in place; true when some form was found.
+bool remove_forms(char *text, std::size_t &size, std::span<const std::string_view> forms, bool utf8)
+{
+    // The byte each form's match must start with, so that most positions try no form at all;
+    // 0 for a form that starts with a blank or a mark, which any position may start.
+    constexpr std::size_t kMaxForms = 32;
+    char lead[kMaxForms];
+    std::size_t count = forms.size() < kMaxForms ? forms.size() : kMaxForms;
+    // And the set of those bytes, so that a position no form starts at is passed at once.
+    std::uint64_t leads[4] = {};
+    bool anywhere = false;
+    for (std::size_t f = 0; f < count; ++f) {
+        char first = forms[f][0];
+        if (static_cast<unsigned char>(first) < 0x80) {
+            lead[f] = first == ' ' || first == '\t' ? 0 : first;
+        } else {
+            CodePoint cp = next_code_point(forms[f].data(), forms[f].size());
+            char b = class_byte(cp);
+            lead[f] = cp.kind == CharClass::space || cp.kind == CharClass::mark ? 0 : b != 0 ? b : first;
+        }
+        auto byte = static_cast<unsigned char>(lead[f]);
+        leads[byte >> 6] |= std::uint64_t{1} << (byte & 63);
+        anywhere = anywhere || lead[f] == 0;
+    }
+    bool found = false;
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < size;) {
+        auto byte = static_cast<unsigned char>(text[i]);
+        if (!anywhere && (leads[byte >> 6] >> (byte & 63) & 1) == 0) {
+            text[n++] = text[i++];
+            continue;
+        }
+        bool starts = (byte & 0xC0) != 0x80;
+        std::size_t length = 0;
+        for (std::size_t f = 0; starts && f < count && length == 0; ++f) {
+            if (lead[f] != 0 && lead[f] != text[i])
+                continue;
+            length = match_form(text + i, size - i, forms[f], utf8);
+            // A form of letters is a word of its own: "R" is not removed from "CR".
+            if (length != 0 && is_ascii_letter(forms[f].front()) && i > 0 && is_ascii_letter(text[i - 1]))
+                length = 0;
+            if (length != 0 && is_ascii_letter(forms[f].back()) && i + length < size &&
+                is_ascii_letter(text[i + length]))
+                length = 0;
+        }
+        if (length != 0) {
+            text[n++] = ' ';
+            i += length;
+            found = true;
+        } else {
+            text[n++] = text[i++];
+        }
+    }
+    size = n;
+    return found;
+}
+
+// Step 3: a marker at either end, as its own word; +1 credit, -1 debit, 0 none.
+int take_bank_marker(char *text, std::size_t &size)
+{
+    auto marker = [](char a, char b) {
+        a = static_cast<char>(a | 0x20), b = static_cast<char>(b | 0x20);
+        return a == 'c' && b == 'r' ? 1 : a == 'd' && (b == 'r' || b == 'b') ? -1 : 0;
+    };
+    std::size_t first = 0, last = size;
+    while (first < last && text[first] == ' ')
+        ++first;
+    while (last > first && text[last - 1] == ' ')
+        --last;
+    if (last - first < 2)
+        return 0;
+    int sign = marker(text[last - 2], text[last - 1]);
+    if (sign != 0 && (last - first == 2 || !is_ascii_letter(text[last - 3]))) {
+        text[last - 2] = text[last - 1] = ' ';
+        return sign;
+    }
+    sign = marker(text[first], text[first + 1]);
+    if (sign != 0 && (last - first == 2 || !is_ascii_letter(text[first + 2]))) {
+        text[first] = text[first + 1] = ' ';
+        return sign;
+    }
+    return 0;
+}
+
+bool is_joiner(char c)
+{
+    return c == '.' || c == ',' || c == '\'' || c == ' ' || c == kArabicPoint || c == kArabicGroup;
+}
+
+struct Number {
+    std::size_t run_start[kMaxRuns];
+    std::size_t run_size[kMaxRuns];
+    char joiner[kMaxRuns];  // joiner[i] stands between run i and run i + 1
+    std::size_t runs = 0;
+};
+
+enum class Role : unsigned char { point, group, neither };
+
+// Whether the integer runs 0..last fit the group sizes, the rightmost first.
+bool groups_fit(const Number &n, std::size_t last, const std::uint8_t *groups, std::size_t count,
+                bool repeats)
+{
+    if (last == 0)
+        return true;  // no separator at all
+    if (count == 0)
+        return false;
+    for (std::size_t k = 0; k <= last; ++k) {
+        std::size_t from_right = last - k;
+        if (from_right >= count && !repeats)
+            return false;
+        std::size_t size = groups[from_right < count ? from_right : count - 1];
+        bool leftmost = k == 0;
+        if (leftmost ? n.run_size[k] > size : n.run_size[k] != size)
+            return false;
+    }
+    return true;
+}
+
+struct Resolved {
+    Role role[kMaxRuns];
+    const char *reason = nullptr;
+};
+
+void resolve_lenient(const Number &n, const Conventions &c, bool utf8, Resolved &r)
+{
+    char point = convention_byte(c.point, utf8);
+    char separator = convention_byte(c.separator, utf8);
+    // Where the locale groups with a blank or an apostrophe, other software often groups with
+    // whichever of "." and "," is not the locale's point (de_AT: «1.234,56» beside «1 234,56»).
+    char other_mark = separator == '.' || separator == ',' ? 0 : point == ',' ? '.' : point == '.' ? ',' : 0;
+    for (std::size_t i = 0; i + 1 < n.runs; ++i) {
+        char j = n.joiner[i];
+        bool group = j == kArabicGroup || j == ' ' || (separator != 0 && j == separator) ||
+                     (other_mark != 0 && j == other_mark);
+        r.role[i] = j == kArabicPoint || (point != 0 && j == point) ? Role::point
+                    : group                                         ? Role::group
+                                                                    : Role::neither;
+        if (r.role[i] == Role::neither) {
+            r.reason = j == '.'    ? "\".\" is neither the locale's decimal point nor its separator"
+                       : j == ','  ? "\",\" is neither the locale's decimal point nor its separator"
+                                   : "an apostrophe is not the locale's separator";
+            return;
+        }
+    }
+}
+
+void resolve_automatic(const Number &n, int decimals, Resolved &r)
+{
+    std::size_t dots = 0, commas = 0, others = 0;
+    char last_mark = 0;
+    std::size_t last_index = 0;
+    for (std::size_t i = 0; i + 1 < n.runs; ++i) {
+        char j = n.joiner[i];
+        dots += j == '.';
+        commas += j == ',';
+        others += j == ' ' || j == '\'' || j == kArabicGroup;
+        if (j == '.' || j == ',') {
+            last_mark = j;
+            last_index = i;
+        }
+    }
+    char point = 0;  // the one of "." and "," that is the decimal point, if either is
+    if (dots != 0 && commas != 0) {
+        point = last_mark;
+        if ((point == '.' ? dots : commas) != 1) {
+            r.reason = "the decimal point appears twice";
+            return;
+        }
+    } else if (dots + commas == 1) {
+        bool three_digits = n.run_size[last_index + 1] == 3;
+        if (!three_digits || others != 0)
+            point = last_mark;  // grouping is written with another character: this is the point
+        else if (decimals != 0) {
+            r.reason = "one separator before three digits: a decimal point or grouping, the text "
+                       "does not say";
+            return;
+        }
+    }
+    for (std::size_t i = 0; i + 1 < n.runs; ++i) {
+        char j = n.joiner[i];
+        r.role[i] = j == kArabicPoint || (point != 0 && j == point) ? Role::point : Role::group;
+    }
+}
+
+void refuse(Prepared &out, const char *reason)
+{
+    out.verdict = Verdict::refused;
+    out.reason = reason;
+    out.size = out.plain_size = 0;
+}
+
+}  // namespace
+
+void prepare(const PrepareRequest &request, Prepared &out) noexcept
+{
+    out.verdict = Verdict::refused;
+    out.reason = "";
+    out.size = out.plain_size = 0;
+    if (request.field.size() > kMaxPreparedField)
+        return refuse(out, "the field is longer than a prepared read takes");
+    if (!request.automatic && request.conventions == nullptr)
+        return refuse(out, "the locale's conventions could not be had");
+
+    char text[kMaxPreparedField];
+    std::size_t size = classify_text(request.field, request.utf8, text);
+    bool symbol = remove_forms(text, size, request.aliases, request.utf8);
+    int marker = request.bank_markers ? take_bank_marker(text, size) : 0;
+
+    // Signs and parentheses around one number.
+    int minus = 0, plus = 0, open = 0, close = 0;
+    Number n;
+    std::size_t i = 0;
+    bool body_done = false;
+    while (i < size) {
+        char c = text[i];
+        bool starts_number = is_digit(c) || (is_joiner(c) && c != ' ' && i + 1 < size && is_digit(text[i + 1]));
+        if (starts_number && !body_done) {
+            if (close != 0)
+                return refuse(out, "a number after the closing parenthesis");
+            if (!is_digit(c)) {
+                // ".5": a joiner before the first digits, after an empty run
+                n.run_start[0] = i;
+                n.run_size[0] = 0;
+                n.joiner[0] = c;
+                n.runs = 1;
+                ++i;
+            }
+            for (;;) {
+                if (n.runs == kMaxRuns)
+                    return refuse(out, "too many digit groups");
+                n.run_start[n.runs] = i;
+                while (i < size && is_digit(text[i]))
+                    ++i;
+                n.run_size[n.runs] = i - n.run_start[n.runs];
+                ++n.runs;
+                // A joiner counts only between digits; blanks run together.
+                std::size_t k = i;
+                char j = k < size ? text[k] : 0;
+                if (!is_joiner(j))
+                    break;
+                ++k;
+                if (j == ' ')
+                    while (k < size && text[k] == ' ')
+                        ++k;
+                if (k >= size || !is_digit(text[k]))
+                    break;
+                n.joiner[n.runs - 1] = j;
+                i = k;
+            }
+            body_done = true;
+            continue;
+        }
+        switch (c) {
+        case ' ': break;
+        case '-': ++minus; break;
+        case '+': ++plus; break;
+        case '(':
+            if (body_done)
+                return refuse(out, "an opening parenthesis after the number");
+            ++open;
+            break;
+        case ')':
+            if (!body_done)
+                return refuse(out, "a closing parenthesis before the number");
+            ++close;
+            break;
+        default:
+            return refuse(out, body_done ? "something other than a sign or a blank after the number"
+                                         : "something other than a sign or a blank before the number");
+        }
+        ++i;
+    }
+
+    bool parentheses = open != 0 || close != 0;
+    if (open > 1 || close > 1 || open != close)
+        return refuse(out, "unbalanced parentheses");
+    int signs = minus + plus + (parentheses ? 1 : 0) + (marker != 0 ? 1 : 0);
+    if (signs > 1)
+        return refuse(out, "more than one sign");
+    bool negative = minus != 0 || parentheses || marker < 0;
+
+    if (n.runs == 0) {
+        // Accounting style writes zero as a dash beside the symbol: «$ -».
+        if (minus == 1 && symbol && signs == 1) {
+            std::memcpy(out.text, "0", 1);
+            std::memcpy(out.plain, "0", 1);
+            out.size = out.plain_size = 1;
+            out.verdict = Verdict::amount;
+            return;
+        }
+        if (signs == 0 && !symbol) {
+            out.verdict = Verdict::no_number;
+            return;
+        }
+        return refuse(out, "no digits");
+    }
+
+    Resolved r;
+    if (request.automatic)
+        resolve_automatic(n, request.decimals, r);
+    else
+        resolve_lenient(n, *request.conventions, request.utf8, r);
+    if (r.reason != nullptr)
+        return refuse(out, r.reason);
+
+    // At most one point, and nothing but the fraction after it.
+    std::size_t int_runs = n.runs;  // runs before the point
+    for (std::size_t k = 0; k + 1 < n.runs; ++k)
+        if (r.role[k] == Role::point) {
+            if (k + 2 != n.runs)
+                return refuse(out, "a separator or a second point after the decimal point");
+            int_runs = k + 1;
+        }
+    bool has_point = int_runs != n.runs;
+    std::size_t fraction = has_point ? n.run_size[n.runs - 1] : 0;
+    if (fraction > static_cast<std::size_t>(request.decimals < 0 ? 0 : request.decimals))
+        return refuse(out, "more decimals than the currency has");
+
+    // Group separators all alike, only between full groups.
+    for (std::size_t k = 0; k + 1 < int_runs; ++k)
+        if (n.joiner[k] != n.joiner[0])
+            return refuse(out, "digits grouped with two different separators");
+    if (int_runs > 1 && n.run_size[0] == 0)
+        return refuse(out, "a separator before the first digit");
+    std::uint8_t three[] = {3}, indian[] = {3, 2};
+    const std::uint8_t *groups = three;
+    std::size_t group_count = 1;
+    bool repeats = true;
+    if (request.automatic) {
+        if (!groups_fit(n, int_runs - 1, three, 1, true)) {
+            groups = indian;
+            group_count = 2;
+        }
+    } else {
+        groups = request.conventions->groups;
+        group_count = request.conventions->group_count;
+        repeats = request.conventions->last_group_repeats;
+    }
+    if (!groups_fit(n, int_runs - 1, groups, group_count, repeats))
+        return refuse(out, "a separator that does not stand between full groups of digits");
+
+    // The plain amount, and the text the input format reads.
+    std::size_t p = 0;
+    if (negative)
+        out.plain[p++] = '-';
+    std::size_t integer_digits = 0;
+    for (std::size_t k = 0; k < int_runs; ++k)
+        integer_digits += n.run_size[k];
+    if (p + integer_digits + (has_point ? 1 + fraction : 0) > request.limit)
+        return refuse(out, "the amount is longer than the input format reads");
+    for (std::size_t k = 0; k < int_runs; ++k)
+        for (std::size_t d = 0; d < n.run_size[k]; ++d)
+            out.plain[p++] = text[n.run_start[k] + d];
+    if (has_point) {
+        out.plain[p++] = '.';
+        std::memcpy(out.plain + p, text + n.run_start[n.runs - 1], fraction);
+        p += fraction;
+    }
+    out.plain_size = p;
+
+    if (request.automatic) {
+        std::memcpy(out.text, out.plain, p);
+        out.size = p;
+    } else {
+        // In the locale's conventions: its separator where the field grouped, its point.
+        const Conventions &c = *request.conventions;
+        std::size_t total = (negative ? 1 : 0) + integer_digits + (int_runs - 1) * c.separator.size() +
+                            (has_point ? c.point.size() + fraction : 0);
+        if (total > request.limit)
+            return refuse(out, "the amount is longer than the input format reads");
+        char *t = out.text;
+        auto put = [&t](const char *from, std::size_t count) {
+            for (std::size_t k = 0; k < count; ++k)
+                *t++ = from[k];
+        };
+        if (negative)
+            *t++ = '-';
+        for (std::size_t k = 0; k < int_runs; ++k) {
+            if (k != 0)
+                put(c.separator.data(), c.separator.size());
+            put(text + n.run_start[k], n.run_size[k]);
+        }
+        if (has_point) {
+            put(c.point.data(), c.point.size());
+            put(text + n.run_start[n.runs - 1], fraction);
+        }
+        out.size = total;
+    }
+    out.verdict = Verdict::amount;
+}
+
+}  // namespace monrd::detail

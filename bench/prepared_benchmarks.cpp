@@ -1,0 +1,76 @@
+// Each mode reads the corpus's "%n" amounts of a locale, the text the strict read is made for,
+// so that the difference is what preparing and guarding cost. The automatic read is handed the C
+// locale, as callers do.
+#include "prepared_benchmarks.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <string>
+
+#include "alloc_counter.h"
+#include "corpus.h"
+#include "skip_on_error.h"
+
+namespace monrd::bench {
+
+Runtime &shared_runtime()
+{
+    static Runtime *runtime = new Runtime;  // kept: the modules stay entered with it
+    return *runtime;
+}
+
+namespace {
+
+void prepared(benchmark::State &state, std::size_t locale_index, Mode mode)
+{
+    skip_on_error(state, [&] {
+        const LocaleCorpus &corpus = bench::corpus(locale_index);
+        Runtime &runtime = shared_runtime();
+        InputFormat format = runtime.input_format("NLMNL" + corpus.currency);
+        Locale locale = runtime.locale(mode == Mode::automatic ? "C" : corpus.name);
+        const ReadOptions options{mode, false};
+
+        std::size_t correct = 0;
+        for (const Amount &a : corpus.amounts) {
+            Reading r = runtime.read(format, a.local, locale, options);
+            correct += r.has_value() && r.value == a.local_value;
+        }
+
+        const auto &amounts = corpus.amounts;
+        std::size_t i = 0;
+        std::uint64_t allocations = thread_allocations();
+        for (auto _ : state) {
+            Reading r = runtime.read(format, amounts[i].local, locale, options);
+            benchmark::DoNotOptimize(r);
+            if (++i == amounts.size())
+                i = 0;
+        }
+        allocations = thread_allocations() - allocations;
+        auto reads = static_cast<double>(state.iterations());
+        state.SetItemsProcessed(state.iterations());
+        state.counters["correct_pct"] = 100.0 * static_cast<double>(correct) /
+                                        static_cast<double>(amounts.size());
+        state.counters["allocs_per_read"] =
+            allocations_counted() ? static_cast<double>(allocations) / reads : NAN;
+    });
+}
+
+}  // namespace
+
+void register_prepared_benchmarks()
+{
+    const struct {
+        std::string_view name;
+        Mode mode;
+    } modes[] = {{kPreparedStrict, Mode::strict}, {kPreparedLenient, Mode::lenient},
+                 {kPreparedAutomatic, Mode::automatic}};
+    for (std::size_t i = 0; i < corpus_locales().size(); ++i) {
+        std::string label = locale_label(corpus_locales()[i].name);
+        for (const auto &m : modes)
+            benchmark::RegisterBenchmark(
+                ("prepared/" + std::string(m.name) + "/" + label).c_str(), prepared, i, m.mode);
+    }
+}
+
+}  // namespace monrd::bench

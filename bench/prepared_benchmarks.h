@@ -1,0 +1,23 @@
+// Prepared reads beside strict reads of the same text, through the C++ API: one benchmark per
+// mode and locale, named "prepared/<mode>/<locale>".
+#pragma once
+
+#include <string_view>
+
+#include "monrd/monrd.h"
+
+namespace monrd::bench {
+
+inline constexpr std::string_view kPreparedStrict = "strict";
+inline constexpr std::string_view kPreparedLenient = "lenient";
+inline constexpr std::string_view kPreparedAutomatic = "automatic";
+// A prepared read may cost at most this many strict reads of the same text.
+inline constexpr double kPreparedTarget = 2;
+
+// The one API runtime of the benchmark process: a module file is entered by one runtime at a
+// time, so every benchmark that reads through the API shares it.
+Runtime &shared_runtime();
+
+void register_prepared_benchmarks();
+
+}  // namespace monrd::bench
