@@ -12,11 +12,12 @@ struct ValueOption {
     std::optional<std::string> CommandLine::*target;
 };
 
-constexpr std::array<ValueOption, 4> kValueOptions = {{
+constexpr std::array<ValueOption, 5> kValueOptions = {{
     {"--locale", &CommandLine::locale},
     {"--encoding", &CommandLine::encoding},
     {"--input", &CommandLine::input},
     {"--modules", &CommandLine::modules},
+    {"--output", &CommandLine::output},
 }};
 
 struct FlagOption {
@@ -24,12 +25,17 @@ struct FlagOption {
     bool CommandLine::*target;
 };
 
-constexpr std::array<FlagOption, 5> kFlagOptions = {{
+constexpr std::array<FlagOption, 10> kFlagOptions = {{
     {"--help", &CommandLine::help},
     {"-h", &CommandLine::help},
     {"--version", &CommandLine::version},
     {"--list", &CommandLine::list},
     {"--explain", &CommandLine::explain},
+    {"--lenient", &CommandLine::lenient},
+    {"--auto", &CommandLine::automatic},
+    {"--bank-markers", &CommandLine::bank_markers},
+    {"--progress", &CommandLine::progress},
+    {"--no-progress", &CommandLine::no_progress},
 }};
 
 // An argument that names one of the long options, with or without "=value".
@@ -93,6 +99,8 @@ CommandLine parse_command_line(int argc, char **argv)
             matched = true;
         }
         if (!matched)
+            matched = parse_csv_option(argc, argv, i, line.csv);
+        if (!matched)
             throw UsageError("unknown option \"" + std::string(arg) + "\" (monread --help lists them)");
     }
 
@@ -107,6 +115,11 @@ CommandLine parse_command_line(int argc, char **argv)
                              "(monread [options] INFORMAT [FIELD...])");
         line.fields.push_back(arg);
     }
+    if (line.output && *line.output != "shortest" && *line.output != "fixed")
+        throw UsageError("option --output takes \"shortest\" or \"fixed\"");
+    if (line.progress && line.no_progress)
+        throw UsageError("--progress and --no-progress exclude each other");
+    finish_csv_command_line(line);
     return line;
 }
 

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "csv_command_line.h"
+
 namespace monread {
 
 // A command line monread cannot run; its message is the one line monread prints.
@@ -20,12 +22,19 @@ struct CommandLine {
     bool version = false;
     bool list = false;
     bool explain = false;
+    bool lenient = false;       // --lenient
+    bool automatic = false;     // --auto
+    bool bank_markers = false;  // --bank-markers
+    bool progress = false;      // --progress: a progress bar even where none would be shown
+    bool no_progress = false;   // --no-progress
+    std::optional<std::string> output;  // --output: "shortest" (the default) or "fixed"
     std::optional<std::string> locale;
     std::optional<std::string> encoding;
     std::optional<std::string> input;    // a file, or "-" for standard input
     std::optional<std::string> modules;  // the module directory (or ":"-separated directories)
     std::optional<std::string> informat;
     std::vector<std::string_view> fields;  // point into argv
+    CsvCommandLine csv;
 };
 
 CommandLine parse_command_line(int argc, char **argv);
