@@ -6,11 +6,14 @@
 namespace monread {
 namespace {
 
+// Room libcsv's buffer takes beyond the field's bytes as it grows in steps.
+constexpr std::size_t kBufferSlack = 1024;
+
 // libcsv grows its field buffer through this; refusing past the limit ends the parse with
-// CSV_ENOMEM at a buffer of exactly the limit, which is how a too long field is told apart.
+// CSV_ENOMEM at a buffer near the limit, which is how a too long field is told apart.
 void *bounded_realloc(void *old, std::size_t size)
 {
-    if (size > CsvParser::kMaxFieldBytes)
+    if (size > CsvParser::kMaxFieldBytes + kBufferSlack)
         return nullptr;
     return std::realloc(old, size);
 }
@@ -67,7 +70,7 @@ void CsvParser::take_parser_error()
     int code = csv_error(&parser_);
     if (code == CSV_EPARSE)
         fail(CsvError::Kind::malformed);
-    else if (code == CSV_ENOMEM && csv_get_buffer_size(&parser_) + parser_.blk_size > kMaxFieldBytes)
+    else if (code == CSV_ENOMEM && csv_get_buffer_size(&parser_) >= kMaxFieldBytes)
         fail(CsvError::Kind::too_long);
     else
         fail(CsvError::Kind::out_of_memory);

@@ -39,8 +39,8 @@ struct CsvError {
 
 class CsvParser {
 public:
-    // A field may hold at most kMaxFieldBytes, a row kMaxRowBytes: memory stays flat whatever
-    // the file, and an unterminated quote fails at that size instead of reading on to the end.
+    // A field may hold kMaxFieldBytes (a little more fails), a row kMaxRowBytes: memory stays
+    // flat whatever the file, and an unterminated quote fails there instead of at the end.
     static constexpr std::size_t kMaxFieldBytes = std::size_t{1} << 20;
     static constexpr std::size_t kMaxRowBytes = std::size_t{16} << 20;
 

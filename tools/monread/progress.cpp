@@ -23,9 +23,9 @@ std::string rate(double rows_per_second)
 {
     char text[32];
     if (rows_per_second >= 1e6)
-        std::snprintf(text, sizeof text, "%.2f M", rows_per_second / 1e6);
+        std::snprintf(text, sizeof text, "%.2f M ", rows_per_second / 1e6);
     else if (rows_per_second >= 1e3)
-        std::snprintf(text, sizeof text, "%.1f k", rows_per_second / 1e3);
+        std::snprintf(text, sizeof text, "%.1f k ", rows_per_second / 1e3);
     else
         std::snprintf(text, sizeof text, "%.0f ", rows_per_second);
     return text;
