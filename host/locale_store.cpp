@@ -3,6 +3,7 @@
 // is append-only with a fixed capacity and atomic pointers, so the read path takes no lock, and
 // neither an entry nor a record is ever changed or freed (the modules may hold on to a record
 // for as long as they like).
+#include <sys/stat.h>
 #include <langinfo.h>
 #include <locale.h>
 #include <stdlib.h>
@@ -18,6 +19,7 @@
 #include <mutex>
 #include <string>
 
+#include "host/shown_text.h"
 #include "host/host_block.h"
 #include "host/host_services.h"
 
@@ -130,7 +132,7 @@ LocaleStore &store()
 void check_name(std::string_view name)
 {
     auto bad = [&](const char *why) {
-        throw HostError("invalid locale name \"" + std::string(name) + "\": " + why);
+        throw HostError("invalid locale name \"" + shown_text(name) + "\": " + why);
     };
     if (name.empty())
         bad("it is empty");
@@ -185,7 +187,7 @@ locale_t load(const std::string &name)
         return system;
     std::string dir = locale_directory();
     if (dir.find(':') != std::string::npos)
-        throw HostError("locale \"" + name + "\" is not a locale of this system, and the locale " +
+        throw HostError("locale \"" + shown_text(name) + "\" is not a locale of this system, and the locale " +
                         "directory " + dir + " cannot be searched: its name holds a \":\"");
     locale_t built;
     int error;
@@ -196,7 +198,14 @@ locale_t load(const std::string &name)
     }
     if (built != locale_t{})
         return built;
-    throw HostError("locale \"" + name + "\" is not available: not a locale of this system, " +
+    // A directory of that name that newlocale refused holds a damaged or incomplete locale:
+    // saying "not found" would send the user looking for it.
+    struct stat st;
+    if (::stat((dir + "/" + name).c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        throw HostError("locale \"" + shown_text(name) + "\" in " + dir + " cannot be loaded: its files " +
+                        "are damaged or incomplete (" + std::strerror(error) +
+                        "); rebuild the target monrd_locales");
+    throw HostError("locale \"" + shown_text(name) + "\" is not available: not a locale of this system, " +
                     "and not found in " + dir + " (" + std::strerror(error) +
                     "); build the target monrd_locales or set MONRD_LOCALE_PATH");
 }
@@ -209,7 +218,7 @@ std::uint64_t LocaleStore::open(std::string_view name)
         if (g_entries[i].load(std::memory_order_relaxed)->name == name)
             return i + 1;
     if (count_ == kMaxLocales)
-        throw HostError("cannot open locale \"" + std::string(name) + "\": all " +
+        throw HostError("cannot open locale \"" + shown_text(name) + "\": all " +
                         std::to_string(kMaxLocales) + " locale handles are in use");
 
     auto entry = std::make_unique<LocaleEntry>();
