@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "gcb_bytes.h"
+#include "host/shown_text.h"
 #include "host/host_block.h"
 
 namespace {
@@ -217,7 +218,8 @@ TEST(runtime_locale_failures, NamesThatCouldSteerThePathAreRefused)
             monrd::open_locale(bad);
             ADD_FAILURE() << "accepted «" << bad << "»";
         } catch (const HostError &e) {
-            EXPECT_NE(std::string(e.what()).find(std::string("\"") + bad + "\""), std::string::npos)
+            // Named as it can stand in one line: "de_DE.UTF-8\x0A".
+            EXPECT_NE(std::string(e.what()).find("\"" + monrd::shown_text(bad) + "\""), std::string::npos)
                 << e.what();
         }
     }

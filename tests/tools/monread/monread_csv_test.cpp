@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -192,6 +193,55 @@ TEST(MonreadCsv, OutputThatCannotBeWrittenIsAnError)
     Result r = run(how);
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("monread: cannot write the output: No space left on device"), std::string::npos) << r.err;
+}
+
+}  // namespace
+
+namespace {
+
+// The commands of the README's table examples ("$ " lines) with the output shown after each.
+struct Example {
+    std::string command, output;
+};
+
+std::vector<Example> readme_examples()
+{
+    std::string readme = monread_test::slurp(std::string(MONRD_TEST_SOURCE_DIR) + "/README.md");
+    std::size_t section = readme.find("**TABLES**");
+    std::size_t begin = readme.find("```sh\n", section);
+    std::size_t end = readme.find("```\n", begin + 6);
+    std::vector<Example> examples;
+    if (section == std::string::npos || begin == std::string::npos || end == std::string::npos)
+        return examples;
+    std::istringstream block(readme.substr(begin + 6, end - begin - 6));
+    for (std::string line; std::getline(block, line);) {
+        if (line.rfind("$ ", 0) == 0)
+            examples.push_back({line.substr(2), ""});
+        else if (!examples.empty())
+            examples.back().output += line + "\n";
+    }
+    return examples;
+}
+
+TEST(MonreadCsv, ReadmeExamplesRunAsShown)
+{
+    std::vector<Example> examples = readme_examples();
+    ASSERT_GE(examples.size(), 2u) << "no table examples found in README.md";
+    for (const Example &e : examples) {
+        SCOPED_TRACE(e.command);
+        std::string command = e.command;
+        const std::string tool = "build/bin/monread";
+        const std::string built = MONRD_TEST_MONREAD;  // which ends in the same words
+        for (std::size_t at = 0; (at = command.find(tool, at)) != std::string::npos; at += built.size())
+            command.replace(at, tool.size(), built);
+        monread_test::Run how;
+        how.program = "/bin/sh";
+        how.args = {"-c", command};
+        how.directory = MONRD_TEST_SOURCE_DIR;
+        Result r = run(how);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, e.output);
+    }
 }
 
 }  // namespace
