@@ -10,7 +10,7 @@ namespace monrd::bench {
 struct ChildRun {
     double wall_seconds = 0;
     double cpu_seconds = 0;  // user and system time of the child
-    long max_rss_kb = 0;     // its peak resident memory
+    long max_rss_kb = 0;     // its peak resident memory, as last seen while it ran
     int status = -1;
 };
 

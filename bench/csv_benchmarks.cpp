@@ -57,7 +57,7 @@ std::unique_ptr<TableFiles> make_table(std::size_t locale_index, std::size_t row
     f->output = std::filesystem::temp_directory_path() / (stem + ".out");
     std::ofstream in(f->input, std::ios::binary);
     in << "id,date,text,amount,note\n";
-    monread::CsvDialect dialect;
+    monread::CsvQuoting dialect{monread::CsvDialect{}};
     f->expected.reserve(rows);
     Line line;
     for (std::size_t k = 0; k < rows; ++k) {

@@ -89,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // Rows without fields cannot be written (a blank line is no row); every other row can.
     Text written;
     Rows kept;
-    monread::CsvDialect dialect{delimiter, quote};
+    monread::CsvQuoting dialect(monread::CsvDialect{delimiter, quote});
     for (const auto &row : whole.rows) {
         if (row.size() == 1 && row[0].empty())
             continue;  // written as a blank line, which is no row

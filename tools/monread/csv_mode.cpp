@@ -63,7 +63,7 @@ public:
     Table(const CsvCommandLine &csv, const CsvRunSettings &settings, std::vector<Column> columns,
           Output &out)
         : csv_(csv), settings_(settings), dialect_{csv.delimiter, csv.quote},
-          columns_(std::move(columns)), out_(out)
+          quoting_(dialect_), columns_(std::move(columns)), out_(out)
     {
     }
 
@@ -148,10 +148,10 @@ private:
                 out_.put(dialect_.delimiter);
             std::string number = std::to_string(i + 1);
             std::string_view name = csv_.header ? names[i] : std::string_view(number);
-            write_csv_field(out_, name, dialect_);
+            write_csv_field(out_, name, quoting_);
             if (slot(i) >= 0 && !csv_.replace) {
                 out_.put(dialect_.delimiter);
-                write_csv_field(out_, std::string(name) + "_value", dialect_);
+                write_csv_field(out_, std::string(name) + "_value", quoting_);
             }
         }
         end_row();
@@ -165,11 +165,11 @@ private:
                 out_.put(dialect_.delimiter);
             int k = slot(i);
             if (k < 0) {
-                write_csv_field(out_, fields[i], dialect_);
+                write_csv_field(out_, fields[i], quoting_);
                 continue;
             }
             if (!csv_.replace) {
-                write_csv_field(out_, fields[i], dialect_);
+                write_csv_field(out_, fields[i], quoting_);
                 out_.put(dialect_.delimiter);
             }
             write_value(columns_[static_cast<std::size_t>(k)], fields[i]);
@@ -198,6 +198,7 @@ private:
     const CsvCommandLine &csv_;
     const CsvRunSettings &settings_;
     CsvDialect dialect_;
+    CsvQuoting quoting_;
     std::vector<Column> columns_;
     Output &out_;
     std::vector<int> slot_;  // by 0-based input column: the chosen column's place, or -1

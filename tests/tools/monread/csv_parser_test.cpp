@@ -166,11 +166,11 @@ TEST(CsvWriter, QuotesOnlyWhereNeeded)
     };
     for (const Case &c : cases) {
         Text out;
-        write_csv_field(out, c.field, CsvDialect{',', '"'});
+        write_csv_field(out, c.field, CsvQuoting(CsvDialect{',', '"'}));
         EXPECT_EQ(out.text, c.written) << c.field;
     }
     Text semicolon;
-    write_csv_field(semicolon, "a;b", CsvDialect{';', '"'});
+    write_csv_field(semicolon, "a;b", CsvQuoting(CsvDialect{';', '"'}));
     EXPECT_EQ(semicolon.text, "\"a;b\"");
 }
 
@@ -181,7 +181,7 @@ TEST(CsvWriter, WrittenRowsReadBackAsTheyWere)
                        {"2", "\"quoted\"", ""},
                        {"3", "line\r\nbreak", " ,\" "}};
     for (char delimiter : {',', ';', '\t'}) {
-        CsvDialect dialect{delimiter, '"'};
+        CsvQuoting dialect(CsvDialect{delimiter, '"'});
         Text out;
         for (const auto &row : rows) {
             for (std::size_t i = 0; i < row.size(); ++i) {
