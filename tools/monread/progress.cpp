@@ -81,7 +81,11 @@ std::string progress_text(std::uint64_t done, std::uint64_t total, std::uint64_t
             text += "  " + clock_time(left) + " left";
         }
     } else {
-        text += megabytes(done) + " MB  " + rate(per_second) + "rows/s";
+        // A pipe: what has gone by, and how fast (bytes only where the reader counts them).
+        text += std::to_string(rows) + " rows  ";
+        if (done > 0)
+            text += megabytes(done) + " MB  ";
+        text += rate(per_second) + "rows/s";
     }
     return text;
 }

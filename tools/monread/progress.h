@@ -15,7 +15,7 @@ enum class ProgressChoice { automatic, forced, off };
 bool progress_wanted(ProgressChoice choice, bool stderr_is_terminal, bool input_is_regular_file);
 
 // The bar's text: "[=====>    ]  48%  12.3 of 25.6 MB  1.21 M rows/s  0:11 left". total 0 is
-// unknown: bytes and rate only.
+// unknown: rows, bytes (when done is not 0 either) and rate only.
 std::string progress_text(std::uint64_t done, std::uint64_t total, std::uint64_t rows, double seconds);
 
 class ProgressBar {

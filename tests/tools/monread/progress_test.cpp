@@ -40,8 +40,9 @@ TEST(Progress, TextSaysDoneOfTotalRateAndTimeLeft)
     EXPECT_EQ(progress_text(0, 100, 0, 0.0), "[>                   ]   0%  0.0 of 0.0 MB  0 rows/s");
     // A file that grew while read shows no more than all of it.
     EXPECT_EQ(progress_text(200, 100, 10, 1.0).substr(0, 27), "[====================] 100%");
-    // No total on a pipe: bytes and rate only.
-    EXPECT_EQ(progress_text(3'500'000, 0, 1500, 1.0), "3.5 MB  1.5 k rows/s");
+    // No total on a pipe: rows, bytes where they are counted, and the rate.
+    EXPECT_EQ(progress_text(3'500'000, 0, 1500, 1.0), "1500 rows  3.5 MB  1.5 k rows/s");
+    EXPECT_EQ(progress_text(0, 0, 1500, 1.0), "1500 rows  1.5 k rows/s");
     EXPECT_NE(progress_text(50, 100, 1, 7300.0).find("2:01:40 left"), std::string::npos);
 }
 
