@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "api/catalogue.h"
+#include "host/shown_text.h"
 
 namespace monrd::detail {
 namespace {
@@ -12,8 +13,16 @@ constexpr std::size_t kMaxDigits = 6;
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
+bool is_name_char(char c)
+{
+    return is_digit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+
 long number(std::string_view digits)
 {
+    // Leading zeros add nothing: 0000012 is 12, however many there are.
+    while (digits.size() > 1 && digits.front() == '0')
+        digits.remove_prefix(1);
     if (digits.size() > kMaxDigits)
         return 999999;
     long value = 0;
@@ -33,22 +42,8 @@ std::string upper(std::string_view text)
 
 }  // namespace
 
-// A name as it can stand in a message: bytes outside printable ASCII as \xHH.
-std::string printable(std::string_view text)
-{
-    std::string out;
-    for (char ch : text) {
-        auto c = static_cast<unsigned char>(ch);
-        if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\') {
-            out += ch;
-        } else {
-            char hex[5];
-            std::snprintf(hex, sizeof hex, "\\x%02X", c);
-            out += hex;
-        }
-    }
-    return out;
-}
+// A name as it can stand in a message: escaped and shortened as every outside name is.
+std::string printable(std::string_view text) { return shown_text(text); }
 
 FormatName split_format_name(std::string_view text)
 {
@@ -76,6 +71,12 @@ FormatName split_format_name(std::string_view text)
         parsed.decimals = number(parsed.decimals_text);
         name_end = width;
     } else if (digits < end && digits > 0) {
+        // A width ends with "."; where more than a name stands before the digits ("EUR12.-1"),
+        // adding one would not make a valid name, so the forms are named instead.
+        for (char c : text.substr(0, digits))
+            if (!is_name_char(c))
+                throw Error("input format \"" + printable(text) +
+                            "\" is not written NAME, NAMEw. or NAMEw.d (such as NLMNLEUR12.2)");
         throw Error("input format \"" + printable(text) + "\": a width ends with \".\" (" +
                     printable(text) + ".)");
     }

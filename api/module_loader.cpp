@@ -12,6 +12,7 @@
 
 #include "contract/image_records.h"
 #include "api/catalogue.h"
+#include "api/elf_image.h"
 #include "monrd/monrd.h"
 
 namespace monrd::detail {
@@ -122,6 +123,9 @@ ModuleFile::ModuleFile(const std::string &path, HostBlock &host)
         fail(std::string("cannot be opened: ") + std::strerror(errno));
     if (!S_ISREG(st.st_mode))
         fail("is not a regular file");
+
+    if (std::string fault = elf_image_fault(path_); !fault.empty())
+        fail(fault);
 
     // RTLD_LOCAL: each module binds to its own definitions, and two modules export the same names.
     handle_ = ::dlopen(path_.c_str(), RTLD_NOW | RTLD_LOCAL);

@@ -8,6 +8,7 @@
 #include <exception>
 
 #include "corpus.h"
+#include "csv_benchmarks.h"
 #include "prepared_benchmarks.h"
 #include "read_benchmarks.h"
 #include "summary.h"
@@ -23,6 +24,7 @@ int main(int argc, char **argv)
         monrd::bench::register_read_benchmarks();
         monrd::bench::register_prepared_benchmarks();
         monrd::bench::register_throughput_benchmarks();
+        monrd::bench::register_csv_benchmarks();
         monrd::bench::SummaryReporter reporter(isatty(STDOUT_FILENO) != 0);
         benchmark::RunSpecifiedBenchmarks(&reporter);
         benchmark::Shutdown();

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "alloc_counter.h"
+#include "child_process.h"
 #include "corpus.h"
 #include "prepared_benchmarks.h"
 #include "monrd/monrd.h"
@@ -150,70 +151,17 @@ const LineFiles &line_files(std::size_t locale_index)
     return *files;
 }
 
-// The CPU this thread runs on: the child is pinned there, and this thread only waits for it.
-int current_cpu()
-{
-    int cpu = sched_getcpu();
-    return cpu >= 0 ? cpu : 0;
-}
-
-struct ChildRun {
-    double wall_seconds = 0;
-    double cpu_seconds = 0;  // user and system time of the child
-    int status = -1;
-};
-
-double seconds(const timeval &t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; }
-
-// argv[0] with its arguments, standard output to OUT, on this thread's core. Only
-// async-signal-safe calls between fork and exec.
-ChildRun run_pinned(const char *const *argv, const std::string &output)
-{
-    int cpu = current_cpu();
-
-    auto start = std::chrono::steady_clock::now();
-    pid_t pid = fork();
-    if (pid == 0) {
-        cpu_set_t one;
-        CPU_ZERO(&one);
-        CPU_SET(cpu, &one);
-        sched_setaffinity(0, sizeof one, &one);
-        int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (out < 0 || dup2(out, STDOUT_FILENO) < 0)
-            _exit(126);
-        execv(argv[0], const_cast<char *const *>(argv));
-        _exit(127);
-    }
-    ChildRun run;
-    if (pid < 0)
-        return run;
-    int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid)
-        return run;
-    run.wall_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    run.cpu_seconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return run;
-}
-
-// monread --locale L --input IN NLMNLxxx > OUT.
+// monread --locale L --input IN NLMNLxxx > OUT, on one core.
 ChildRun run_monread(const std::string &locale, const std::string &informat, const LineFiles &f)
 {
-    std::string input = f.input.string();
-    std::string program = MONRD_MONREAD_PATH;
-    const char *argv[] = {program.c_str(), "--locale", locale.c_str(), "--input", input.c_str(),
-                          informat.c_str(), nullptr};
-    return run_pinned(argv, f.output.string());
+    return run_pinned({MONRD_MONREAD_PATH, "--locale", locale, "--input", f.input.string(), informat},
+                      f.output.string());
 }
 
-// monrd_line_baseline PLAIN > OUT.
+// monrd_line_baseline PLAIN > OUT, on one core.
 ChildRun run_baseline(const LineFiles &f)
 {
-    std::string input = f.plain_input.string();
-    std::string program = MONRD_LINE_BASELINE_PATH;
-    const char *argv[] = {program.c_str(), input.c_str(), nullptr};
-    return run_pinned(argv, f.output.string());
+    return run_pinned({MONRD_LINE_BASELINE_PATH, f.plain_input.string()}, f.output.string());
 }
 
 // Lines of monread's output that give the expected value; -1 when the line count is wrong.

@@ -176,6 +176,19 @@ TEXT_SEEDS = {
 }
 
 
+# csv: delimiter (% 4: , ; tab |), quote (bit 0: " or '), chunk size - 1, then the text.
+CSV_SEEDS = {
+    "csv_ledger": bytes([1, 0, 6]) + 'id;text;amount\r\n1;"Kaffee; groß";"1.234,56 €"\r\n'.encode(),
+    "csv_doubled_quotes": bytes([0, 0, 0]) + b'a,"say ""hi""",c\n',
+    "csv_line_break": bytes([0, 0, 2]) + b'"two\r\nlines",2\n3,4',
+    "csv_tabs": bytes([2, 0, 3]) + b"a\tb\n1\t\n",
+    "csv_single_quote": bytes([3, 1, 1]) + b"'it''s'|x\n",
+    "csv_unterminated": bytes([0, 0, 4]) + b'a,b\n1,"open\n',
+    "csv_stray_quote": bytes([0, 0, 4]) + b'a,b\n1,x"y\n',
+    "csv_blank_lines": bytes([0, 0, 0]) + b"a\n\n\r\n,\n",
+}
+
+
 def write(target, seeds):
     folder = HERE / "corpus" / target
     folder.mkdir(parents=True, exist_ok=True)
@@ -187,3 +200,4 @@ def write(target, seeds):
 if __name__ == "__main__":
     write("read", READ_SEEDS)
     write("text", TEXT_SEEDS)
+    write("csv", CSV_SEEDS)

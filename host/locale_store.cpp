@@ -3,6 +3,7 @@
 // is append-only with a fixed capacity and atomic pointers, so the read path takes no lock, and
 // neither an entry nor a record is ever changed or freed (the modules may hold on to a record
 // for as long as they like).
+#include <sys/stat.h>
 #include <langinfo.h>
 #include <locale.h>
 #include <stdlib.h>
@@ -18,6 +19,7 @@
 #include <mutex>
 #include <string>
 
+#include "host/shown_text.h"
 #include "host/host_block.h"
 #include "host/host_services.h"
 #include "host/locale_compiler.h"
@@ -128,7 +130,7 @@ LocaleStore &store()
 void check_name(std::string_view name)
 {
     auto bad = [&](const char *why) {
-        throw HostError("invalid locale name \"" + std::string(name) + "\": " + why);
+        throw HostError("invalid locale name \"" + shown_text(name) + "\": " + why);
     };
     if (name.empty())
         bad("it is empty");
@@ -195,7 +197,18 @@ locale_t load(const std::string &name, const std::string &dir)
     if (!dir.empty())
         if (locale_t built = load_from(dir, name, error))
             return built;
-    std::string missing = "locale \"" + name + "\" is not available: not a locale of this system, " +
+    // A folder of that name that newlocale refused holds a damaged or incomplete locale: saying
+    // "not found" would send the user looking for it.
+    for (std::string_view rest = dir; !rest.empty();) {
+        std::size_t colon = rest.find(':');
+        std::string folder(rest.substr(0, colon));
+        rest = colon == std::string_view::npos ? std::string_view{} : rest.substr(colon + 1);
+        struct stat st;
+        if (!folder.empty() && ::stat((folder + "/" + name).c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+            throw HostError("locale \"" + shown_text(name) + "\" in " + folder + " cannot be loaded: " +
+                            "its files are damaged or incomplete (" + std::strerror(error) + ")");
+    }
+    std::string missing = "locale \"" + shown_text(name) + "\" is not available: not a locale of this system, " +
                           "and not found in " + (dir.empty() ? "any locale folder" : dir);
     if (!locale_compiling_enabled())
         throw HostError(missing + " (" + std::strerror(error) +
@@ -244,7 +257,7 @@ std::uint64_t LocaleStore::open(std::string_view name, std::string_view search_p
         if (g_entries[i].load(std::memory_order_relaxed)->name == name)
             return i + 1;
     if (count_ == kMaxLocales)
-        throw HostError("cannot open locale \"" + std::string(name) + "\": all " +
+        throw HostError("cannot open locale \"" + shown_text(name) + "\": all " +
                         std::to_string(kMaxLocales) + " locale handles are in use");
 
     auto entry = std::make_unique<LocaleEntry>();

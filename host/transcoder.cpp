@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "host/host_block.h"
+#include "host/shown_text.h"
 
 namespace monrd {
 namespace {
@@ -69,6 +70,30 @@ private:
     iconv_t cd_;
 };
 
+// The bytes of count letters "A" from the initial state; -1 when iconv fails.
+long converted_size(iconv_t cd, int count)
+{
+    char in[4] = {'A', 0, 'A', 0};  // UTF-16LE
+    char out[64];
+    char *in_p = in;
+    char *out_p = out;
+    std::size_t in_left = static_cast<std::size_t>(count) * 2, out_left = sizeof out;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(cd, &in_p, &in_left, &out_p, &out_left) == static_cast<std::size_t>(-1) ||
+        iconv(cd, nullptr, nullptr, &out_p, &out_left) == static_cast<std::size_t>(-1))
+        return -1;
+    return out_p - out;
+}
+
+// An encoding whose converter puts bytes before the text (UTF-16 and UTF-32 write a byte-order
+// mark) would put them before every code point of a symbol: two letters then take less than
+// twice the bytes of one.
+bool writes_a_prefix(iconv_t cd)
+{
+    long one = converted_size(cd, 1), two = converted_size(cd, 2);
+    return one > 0 && two > 0 && two < 2 * one;
+}
+
 // Every code point through iconv, one at a time from the initial shift state and back to it,
 // so that the bytes of consecutive code points can be put side by side. A conversion iconv
 // calls irreversible (a substitute) counts as no representation.
@@ -79,11 +104,15 @@ std::unique_ptr<Encoding> build_table(std::string_view name)
     if (cd == reinterpret_cast<iconv_t>(-1)) {
         int error = errno;
         if (error == EINVAL)
-            throw HostError("unknown encoding \"" + tocode + "\": iconv cannot convert to it");
-        throw HostError("cannot set up encoding \"" + tocode + "\": iconv_open: " +
+            throw HostError("unknown encoding \"" + shown_text(tocode) + "\": iconv cannot convert to it");
+        throw HostError("cannot set up encoding \"" + shown_text(tocode) + "\": iconv_open: " +
                         std::strerror(error));
     }
     IconvHandle handle(cd);
+    if (writes_a_prefix(handle.get()))
+        throw HostError("encoding \"" + shown_text(tocode) + "\" starts its text with a byte-order " +
+                        "mark, which no field holds before a symbol: give the form without one " +
+                        "(UTF-16LE, UTF-16BE, UTF-32LE, UTF-32BE)");
 
     auto table = std::make_unique<Encoding>();
     table->name = tocode;
@@ -120,7 +149,7 @@ void Transcoder::set_encoding(std::string_view name)
     // A plain charset name only: iconv's "//TRANSLIT" and the like would hand out substitutes
     // where the encoding has no character, and the modules must see that as failure.
     if (name.empty() || name.find('/') != std::string_view::npos)
-        throw HostError("unknown encoding \"" + std::string(name) +
+        throw HostError("unknown encoding \"" + shown_text(name) +
                         "\": give a plain charset name such as UTF-8 or ISO-8859-15");
 
     std::lock_guard lock(mutex_);

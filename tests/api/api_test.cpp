@@ -95,6 +95,8 @@ TEST_F(Api, InputFormatNamesAsUsersWriteThem)
         {"NLMNLJPY1.31", "NLMNLJPY1.31", 1, 31, true},
         {"NLMNLEUR32.", "NLMNLEUR32.", 32, 2, false},
         {"NLMNLEUR012.", "NLMNLEUR12.", 12, 2, false},
+        {"NLMNLUSD0000012.", "NLMNLUSD12.", 12, 2, false},  // more zeros than a width has digits
+        {"NLMNLEUR12.0000003", "NLMNLEUR12.3", 12, 3, true},
         {"NLMNLEUR.", "NLMNLEUR", 0, 2, false},
         {"NLMNLEUR.3", "NLMNLEUR.3", 0, 3, true},
     };
@@ -126,6 +128,8 @@ TEST_F(Api, BadInputFormatNamesSayWhatIsWrong)
         {"NLMNLEUR12.32", "input format NLMNLEUR12.32: 32 decimals are out of range (0 to 31)"},
         {"NLMNLEUR.99", "input format NLMNLEUR.99: 99 decimals are out of range (0 to 31)"},
         {"NLMNLEUR12", "input format \"NLMNLEUR12\": a width ends with \".\" (NLMNLEUR12.)"},
+        {"NLMNLEUR12.-1", "input format \"NLMNLEUR12.-1\" is not written NAME, NAMEw. or NAMEw.d (such as NLMNLEUR12.2)"},
+        {"NLMNLEUR-1", "input format \"NLMNLEUR-1\" is not written NAME, NAMEw. or NAMEw.d (such as NLMNLEUR12.2)"},
         {"12.2", "input format \"12.2\" has no name before its width"},
         {"NLMNLEUX", "unknown input format \"NLMNLEUX\" (closest: NLMNLEUR)"},
         {"NLMNEUR", "unknown input format \"NLMNEUR\" (closest: NLMNLEUR, NLMNIEUR)"},

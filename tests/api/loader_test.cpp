@@ -198,3 +198,34 @@ TEST(Loader, DefaultModulePathFollowsTheEnvironment)
 }
 
 }  // namespace
+
+// A module file cut short (a copy that stopped, a full disk) would map, and its first access to
+// a page past the end would kill the process with SIGBUS: it is refused before dlopen.
+TEST(Loader, TruncatedModuleFileIsRefusedBeforeItIsMapped)
+{
+    ScratchDir dir;
+    std::string whole = std::string(MONRD_TEST_MODULE_DIR) + "/monrdloc.so";
+    std::ifstream in(whole, std::ios::binary);
+    std::string image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(image.size(), 4096u);
+
+    struct Case {
+        std::size_t size;
+        std::string says;
+    };
+    const Case cases[] = {
+        {4096, ", but its load segment 0 ends at byte "},  // the first segment is longer than a page
+        {40, ", shorter than its ELF header"},
+        {100, ", but its program headers end at byte "},
+    };
+    for (const Case &c : cases) {
+        std::string file = dir.path() + "/monrdloc.so";
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << image.substr(0, c.size);
+        std::string message = load_error(only(file));
+        SCOPED_TRACE(c.size);
+        EXPECT_EQ(message.rfind("module file " + file + ": is truncated: " + std::to_string(c.size) +
+                                    " bytes" + c.says, 0),
+                  0u)
+            << message;
+    }
+}

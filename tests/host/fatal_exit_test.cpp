@@ -1,6 +1,8 @@
 // xexit: the message and the exit status; a code never ends the process as success.
 #include <gtest/gtest.h>
 
+#include <errno.h>
+
 #include "gcb_bytes.h"
 #include "host/host_block.h"
 
@@ -22,7 +24,8 @@ TEST_P(runtime_fatal_exit_DeathTest, EndsTheProcess)
     HostBlock host;
     auto xexit = monrd::test::xexit_of(host);
     EXPECT_EXIT(xexit(c.code, 0), ::testing::ExitedWithCode(c.status),
-                "^fatal error " + std::to_string(c.code) + "\n$");
+                std::string("^") + program_invocation_short_name + ": fatal error " +
+                    std::to_string(c.code) + "\n$");
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, runtime_fatal_exit_DeathTest,

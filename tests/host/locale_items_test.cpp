@@ -18,6 +18,7 @@
 
 #include "build_locales.h"
 #include "gcb_bytes.h"
+#include "host/shown_text.h"
 #include "host/host_block.h"
 
 namespace {
@@ -212,7 +213,8 @@ TEST(runtime_locale_failures, NamesThatCouldSteerThePathAreRefused)
             monrd::open_locale(bad);
             ADD_FAILURE() << "accepted «" << bad << "»";
         } catch (const HostError &e) {
-            EXPECT_NE(std::string(e.what()).find(std::string("\"") + bad + "\""), std::string::npos)
+            // Named as it can stand in one line: "de_DE.UTF-8\x0A".
+            EXPECT_NE(std::string(e.what()).find("\"" + monrd::shown_text(bad) + "\""), std::string::npos)
                 << e.what();
         }
     }

@@ -84,12 +84,13 @@ TEST(BackendCaches, BadArgumentsAreFailuresOfTheirKind)
         EXPECT_NE(std::strstr(failure.message, c.message_part), nullptr) << failure.message;
     }
 
-    // A name longer than the message room: the message is cut, and ends.
+    // A name longer than the message room: the message shows it shortened, and ends within it.
     Failure failure;
     std::string long_name = "NLMNLEUX" + std::string(2000, 'X');
     EXPECT_EQ(monrd_pg::input_format(runtime, long_name, failure), nullptr);
     EXPECT_EQ(failure.fault, Fault::unknown_format);
-    EXPECT_EQ(std::strlen(failure.message), sizeof failure.message - 1);
+    EXPECT_LT(std::strlen(failure.message), sizeof failure.message - 1);
+    EXPECT_NE(std::strstr(failure.message, "NLMNLEUX"), nullptr) << failure.message;
 }
 
 TEST(BackendModes, NamesInAnyCase)

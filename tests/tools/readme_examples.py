@@ -38,7 +38,8 @@ env = {k: v for k, v in os.environ.items()
 failures = 0
 for number, command, expected in examples:
     run = subprocess.run(["bash", "-c", command.replace("build/bin/monread", monread)],
-                         capture_output=True, text=True, env=env)
+                         capture_output=True, text=True, env=env,
+                         cwd=os.path.dirname(os.path.abspath(readme)))
     want = "\n".join(expected) + "\n" if expected else ""
     if run.stdout != want:
         failures += 1

@@ -14,10 +14,10 @@ struct ValueOption {
 
 constexpr std::array<ValueOption, 5> kValueOptions = {{
     {"--locale", &CommandLine::locale},
-    {"--output", &CommandLine::output},
     {"--encoding", &CommandLine::encoding},
     {"--input", &CommandLine::input},
     {"--modules", &CommandLine::modules},
+    {"--output", &CommandLine::output},
 }};
 
 struct FlagOption {
@@ -25,7 +25,7 @@ struct FlagOption {
     bool CommandLine::*target;
 };
 
-constexpr std::array<FlagOption, 8> kFlagOptions = {{
+constexpr std::array<FlagOption, 10> kFlagOptions = {{
     {"--help", &CommandLine::help},
     {"-h", &CommandLine::help},
     {"--version", &CommandLine::version},
@@ -34,6 +34,8 @@ constexpr std::array<FlagOption, 8> kFlagOptions = {{
     {"--lenient", &CommandLine::lenient},
     {"--auto", &CommandLine::automatic},
     {"--bank-markers", &CommandLine::bank_markers},
+    {"--progress", &CommandLine::progress},
+    {"--no-progress", &CommandLine::no_progress},
 }};
 
 // An argument that names one of the long options, with or without "=value".
@@ -97,6 +99,8 @@ CommandLine parse_command_line(int argc, char **argv)
             matched = true;
         }
         if (!matched)
+            matched = parse_csv_option(argc, argv, i, line.csv);
+        if (!matched)
             throw UsageError("unknown option \"" + std::string(arg) + "\" (monread --help lists them)");
     }
 
@@ -115,6 +119,9 @@ CommandLine parse_command_line(int argc, char **argv)
         throw UsageError("--lenient and --auto exclude each other");
     if (line.output && *line.output != "fixed" && *line.output != "shortest")
         throw UsageError("--output takes \"fixed\" or \"shortest\", not \"" + *line.output + "\"");
+    if (line.progress && line.no_progress)
+        throw UsageError("--progress and --no-progress exclude each other");
+    finish_csv_command_line(line);
     return line;
 }
 

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "csv_command_line.h"
+
 namespace monread {
 
 // A command line monread cannot run; its message is the one line monread prints.
@@ -23,6 +25,8 @@ struct CommandLine {
     bool lenient = false;       // prepare each field in the locale's conventions, then guard it
     bool automatic = false;     // work the conventions out from each field, then guard it
     bool bank_markers = false;  // a leading or trailing CR/DR/DB is the sign
+    bool progress = false;      // --progress: a progress bar even where none would be shown
+    bool no_progress = false;   // --no-progress
     std::optional<std::string> output;  // "shortest" (the default) or "fixed"
     std::optional<std::string> locale;
     std::optional<std::string> encoding;
@@ -30,6 +34,7 @@ struct CommandLine {
     std::optional<std::string> modules;  // the module directory (or ":"-separated directories)
     std::optional<std::string> informat;
     std::vector<std::string_view> fields;  // point into argv
+    CsvCommandLine csv;
 };
 
 CommandLine parse_command_line(int argc, char **argv);

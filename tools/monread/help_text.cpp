@@ -3,6 +3,7 @@
 namespace monread {
 
 const std::string_view kHelpText = R"(Usage: monread [OPTION]... INFORMAT [FIELD]...
+       monread --csv|--tsv -c COLUMNS [OPTION]... [INFORMAT] [FILE]
        monread [OPTION]... --list
 Read monetary amounts with an input format and print one number per field.
 
@@ -16,7 +17,8 @@ INFORMAT is NAME, NAMEw. or NAMEw.d, in any case: NLMNLEUR, NLMNLEUR12., nlmnleu
 NLMNL... formats read amounts with the currency's local symbol (1.234,56 €), NLMNI...
 formats amounts with its three-letter code (EUR 1.234,56). Without a width a field is
 read whole, up to 32 bytes; with a width w, its first w bytes. Decimals d (0 to 31)
-apply to a field written without a decimal point.
+do not scale a value: a field without a decimal point reads as a whole number
+(NLMNLEUR12.2 reads 1234 as 1234); --output fixed writes d places.
 
 Options:
   --locale NAME    monetary conventions of locale NAME (default: the first of LC_ALL,
@@ -37,8 +39,19 @@ Options:
                    "shortest" (the default): the fewest digits that read back
                    A prepared field the guard cannot be sure of prints "."; the refused
                    fields are counted on standard error.
+  --progress       show a progress bar on standard error (by default only when it is a
+                   terminal and the input a regular file); --no-progress: never
   --help           show this help and exit
   --version        show the version and exit
+
+Tables (--csv, or --tsv for tabs): every row of FILE (or standard input) is written
+back with a column COLUMN_value after each amount column, holding its value or an
+empty field when it has none; the other columns stay as they are.
+  -c COLUMNS       amount columns by header name or number, each with its own input
+                   format if need be: -c amount, -c 3, -c amount=NLMNLEUR,fee=NLMNIUSD
+  -d CHAR, -t      the delimiter (default ","), or a tab; -q CHAR the quote (default ")
+  -H               the first row is data: columns by number, a header of numbers
+  --replace        the value in place of the amount instead of beside it
 
 Examples:
   monread --locale de_DE.UTF-8 NLMNLEUR '1.234,56 €'            prints 1234.56
@@ -47,12 +60,14 @@ Examples:
   monread --locale de_DE.UTF-8 --explain NLMNLEUR '1.234,56 EUR'
   monread --locale fr_FR.UTF-8 --lenient NLMNLEUR '−1 234,56 €'   prints -1234.56
   monread --auto --output fixed NLMNLUSD '$1,234.5'              prints 1234.50
+  monread --locale de_DE.UTF-8 --csv -d ';' -c amount NLMNLEUR ledger.csv
 
 Exit status: 0 when every field was read (missing values included), 1 when the input
-could not be read or the output not written, 2 for a usage error (unknown option or
-input format, bad width, a locale or encoding that cannot be had, a module that cannot
-be loaded). Fields longer than the width they are read with are counted, and the count
-is reported on standard error.
+could not be read, a table is malformed or the output could not be written, 2 for a
+usage error (unknown option or input format, bad width, a locale or encoding that
+cannot be had, a module that cannot be loaded), 248 when a module ran out of memory
+("fatal error 1016"). Fields longer than the width they are read with are counted, and
+the count is reported on standard error.
 )";
 
 }  // namespace monread

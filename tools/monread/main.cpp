@@ -1,5 +1,6 @@
 // monread: read monetary amounts with an input format, one number per field.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +12,9 @@
 #include <string>
 
 #include "command_line.h"
+#include "complain.h"
+#include "csv_mode.h"
+#include "exit_status.h"
 #include "explain_report.h"
 #include "help_text.h"
 #include "line_reader.h"
@@ -25,9 +29,31 @@
 namespace monread {
 namespace {
 
-enum ExitStatus { kDone = 0, kInputOutput = 1, kUsage = 2 };
+// The end of a run that only writes: a failed write is said, as for reads.
+int finish_output(Output &out)
+{
+    if (out.flush())
+        return kDone;
+    complain(std::string("cannot write the output: ") + std::strerror(out.error()));
+    return kInputOutput;
+}
 
-void complain(const std::string &message) { std::fprintf(stderr, "monread: %s\n", message.c_str()); }
+monrd::ReadOptions read_options(const CommandLine &line)
+{
+    monrd::ReadOptions options;
+    options.mode = line.automatic ? monrd::Mode::automatic
+                   : line.lenient ? monrd::Mode::lenient
+                                  : monrd::Mode::strict;
+    options.bank_markers = line.bank_markers;
+    return options;
+}
+
+ProgressChoice progress_choice(const CommandLine &line)
+{
+    return line.progress ? ProgressChoice::forced
+           : line.no_progress ? ProgressChoice::off
+                              : ProgressChoice::automatic;
+}
 
 void list_formats(const monrd::Runtime &runtime, Output &out)
 {
@@ -45,9 +71,9 @@ class Reader {
 public:
     Reader(const monrd::Runtime &runtime, const monrd::InputFormat &format,
            const monrd::Locale &locale, const std::string &encoding, bool explain,
-           const monrd::ReadOptions &options, bool fixed, Output &out)
+           const monrd::ReadOptions &options, ValueStyle style, Output &out)
         : runtime_(runtime), format_(format), locale_(locale), encoding_(encoding),
-          explain_(explain), options_(options), fixed_(fixed), out_(out)
+          explain_(explain), options_(options), style_(style), out_(out)
     {
     }
 
@@ -73,10 +99,7 @@ public:
             return;
         }
         char number[kNumberRoom];
-        std::optional<std::int64_t> units = fixed_ ? format_.minor_units(r) : std::nullopt;
-        // Not exact at the format's decimals: the shortest form, which is.
-        char *end = units ? write_fixed(*units, format_.decimals(), number)
-                          : write_number(r.value, number);
+        char *end = write_value(format_, r, style_, number);
         *end++ = '\n';
         out_.write(std::string_view(number, static_cast<std::size_t>(end - number)));
     }
@@ -92,12 +115,31 @@ private:
     const std::string &encoding_;
     bool explain_;
     monrd::ReadOptions options_;
-    bool fixed_;
+    ValueStyle style_;
     Output &out_;
     std::size_t fields_ = 0;
     std::size_t cut_ = 0;
     std::size_t refused_ = 0;
 };
+
+// How far a regular file has been read: the descriptor's offset (the reader's buffer ahead of
+// the lines done is small against a file worth a progress bar).
+std::uint64_t input_offset(int fd)
+{
+    off_t offset = ::lseek(fd, 0, SEEK_CUR);
+    return offset > 0 ? static_cast<std::uint64_t>(offset) : 0;
+}
+
+constexpr std::size_t kLinesPerProgress = 8192;  // the clock is asked this seldom
+
+std::unique_ptr<ProgressBar> line_progress(int fd, ProgressChoice choice)
+{
+    struct stat st {};
+    bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (!progress_wanted(choice, ::isatty(STDERR_FILENO) == 1, regular))
+        return nullptr;
+    return std::make_unique<ProgressBar>(STDERR_FILENO, regular ? st.st_size : 0, steady_seconds);
+}
 
 int run(int argc, char **argv)
 {
@@ -112,17 +154,17 @@ int run(int argc, char **argv)
     Output out(STDOUT_FILENO);
     if (line.help) {
         out.write(kHelpText);
-        return out.flush() ? kDone : kInputOutput;
+        return finish_output(out);
     }
     if (line.version) {
         out.write("monread " MONREAD_VERSION "\n");
-        return out.flush() ? kDone : kInputOutput;
+        return finish_output(out);
     }
     if (line.list && (line.informat || !line.fields.empty() || line.input || line.explain)) {
         complain("--list takes no input format, fields, --input or --explain");
         return kUsage;
     }
-    if (!line.list && !line.informat) {
+    if (!line.list && !line.informat && !line.csv.enabled) {
         complain("no input format given (monread --help shows the usage; monread --list the input "
                  "formats)");
         return kUsage;
@@ -145,14 +187,15 @@ int run(int argc, char **argv)
     }
     if (line.list) {
         list_formats(*runtime, out);
-        return out.flush() ? kDone : kInputOutput;
+        return finish_output(out);
     }
 
     std::optional<monrd::InputFormat> format;
     std::optional<monrd::Locale> locale;
     std::string encoding;
     try {
-        format = runtime->input_format(*line.informat);
+        if (line.informat)
+            format = runtime->input_format(*line.informat);
         locale = runtime->locale(line.locale ? *line.locale : monrd::monetary_locale_from_environment());
         encoding = line.encoding ? *line.encoding : locale->codeset();
         runtime->set_encoding(encoding);
@@ -176,13 +219,18 @@ int run(int argc, char **argv)
         }
     }
 
-    monrd::ReadOptions read_options;
-    read_options.mode = line.lenient     ? monrd::Mode::lenient
-                        : line.automatic ? monrd::Mode::automatic
-                                         : monrd::Mode::strict;
-    read_options.bank_markers = line.bank_markers;
-    bool fixed = line.output && *line.output == "fixed";
-    Reader reader(*runtime, *format, *locale, encoding, line.explain, read_options, fixed, out);
+    monrd::ReadOptions read_opts = read_options(line);
+    ValueStyle style = line.output == "fixed" ? ValueStyle::fixed : ValueStyle::shortest;
+    if (line.csv.enabled) {
+        CsvRunSettings settings{*runtime, *locale, format, read_opts, style, fd, input_name,
+                                progress_choice(line)};
+        int status = run_csv(line.csv, settings, out);
+        if (fd != STDIN_FILENO)
+            ::close(fd);
+        return status;
+    }
+
+    Reader reader(*runtime, *format, *locale, encoding, line.explain, read_opts, style, out);
     int status = kDone;
     if (!line.fields.empty()) {
         for (std::string_view field : line.fields)
@@ -191,9 +239,14 @@ int run(int argc, char **argv)
         LineReader lines(fd);
         std::string_view text;
         std::size_t size = 0;
+        std::unique_ptr<ProgressBar> progress = line_progress(fd, progress_choice(line));
         // Once the output cannot be written there is no point reading on.
-        while (out.error() == 0 && lines.next(text, size))
+        while (out.error() == 0 && lines.next(text, size)) {
             reader.field(text, size);
+            if (progress && reader.fields() % kLinesPerProgress == 0)
+                progress->update(input_offset(fd), reader.fields());
+        }
+        progress.reset();  // erased before the closing messages
         if (lines.error() != 0) {
             out.flush();
             complain("cannot read " + input_name + ": " + std::strerror(lines.error()));

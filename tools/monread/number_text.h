@@ -111,7 +111,8 @@ inline char *write_number(double value, char *out)
         if (fixed.ec == std::errc{})
             return fixed.ptr;
     }
-    return std::to_chars(out, out + kFixedRoom, value).ptr;  // at most 24 characters
+    // Scientific, not to_chars' shortest pick, which would spell out 123456789012345680.
+    return std::to_chars(out, out + kFixedRoom, value, std::chars_format::scientific).ptr;  // <= 24 chars
 }
 
 // Integer minor units with the point set in before the last decimals digits: 123450 with 2

@@ -1,6 +1,6 @@
 // monread writes most amounts without to_chars (number_text.h). Whatever path a value takes, the
 // text must be the one to_chars gives: the fewest characters that read back, fixed notation
-// below 1e16.
+// below 1e16, scientific from there on.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -23,7 +23,8 @@ std::string reference(double value)
         if (fixed.ec == std::errc{})
             return std::string(text, fixed.ptr);
     }
-    return std::string(text, std::to_chars(text, text + monread::kFixedRoom, value).ptr);
+    return std::string(
+        text, std::to_chars(text, text + monread::kFixedRoom, value, std::chars_format::scientific).ptr);
 }
 
 std::string written(double value)
@@ -52,6 +53,24 @@ TEST(number_text, EdgesAreWrittenAsToChars)
         expect_as_to_chars(v);
         expect_as_to_chars(-v);
     }
+}
+
+TEST(number_text, BeyondAnyAmountTheExponentIsWritten)
+{
+    struct Case {
+        double value;
+        const char *text;
+    };
+    const Case cases[] = {
+        {123456789012345678.0, "1.2345678901234568e+17"},  // not its binary digits in full
+        {1e16, "1e+16"},
+        {-2.5e16, "-2.5e+16"},
+        {1e31, "1e+31"},
+        {9999999999999998.0, "9999999999999998"},
+        {1e-50, "1e-50"},  // too small for 48 characters of fixed notation
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(written(c.value), c.text);
 }
 
 TEST(number_text, AmountsOfEveryPrecisionAreWrittenAsToChars)

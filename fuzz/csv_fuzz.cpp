@@ -1,0 +1,110 @@
+// The CSV parser of monread's table mode (libcsv under our wrapper) and the field writer. Whatever
+// the bytes, the rows must not depend on how the input is cut into chunks, an error must be the
+// same error at the same row and column, and rows written back must parse to the same rows.
+//
+// Input layout:
+//   byte 0   delimiter: value % 4 (",", ";", tab, "|")
+//   byte 1   quote: bit 0 ('"' or "'")
+//   byte 2   chunk size for the second parse: 1 + value (1 to 256 bytes)
+//   the rest the text
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tools/monread/csv_parser.h"
+#include "tools/monread/csv_writer.h"
+
+namespace {
+
+using monread::CsvError;
+using monread::CsvParser;
+using monread::CsvRow;
+using Rows = std::vector<std::vector<std::string>>;
+
+struct Collect final : monread::CsvRowSink {
+    Rows rows;
+    bool row(const CsvRow &row) override
+    {
+        rows.emplace_back(row.fields.begin(), row.fields.end());
+        return true;
+    }
+};
+
+struct Parsed {
+    bool ok;
+    Rows rows;
+    CsvError error;
+};
+
+Parsed parse(std::string_view text, std::size_t chunk, char delimiter, char quote)
+{
+    Collect sink;
+    CsvParser parser(delimiter, quote, sink);
+    bool ok = true;
+    for (std::size_t i = 0; ok && i < text.size(); i += chunk)
+        ok = parser.feed(text.substr(i, chunk));
+    ok = ok && parser.finish();
+    return {ok, std::move(sink.rows), parser.error()};
+}
+
+[[noreturn]] void broken(const char *rule)
+{
+    std::fprintf(stderr, "csv rule broken: %s\n", rule);
+    std::abort();
+}
+
+struct Text {
+    std::string text;
+    void write(std::string_view s) { text += s; }
+    void put(char c) { text += c; }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size < 3)
+        return 0;
+    static constexpr char kDelimiters[] = {',', ';', '\t', '|'};
+    char delimiter = kDelimiters[data[0] % 4];
+    char quote = (data[1] & 1) != 0 ? '\'' : '"';
+    std::size_t chunk = 1 + std::size_t{data[2]};
+    std::string_view text(reinterpret_cast<const char *>(data) + 3, size - 3);
+
+    Parsed whole = parse(text, text.size() + 1, delimiter, quote);
+    Parsed pieces = parse(text, chunk, delimiter, quote);
+    if (whole.ok != pieces.ok || whole.rows != pieces.rows)
+        broken("the rows depend on how the input is cut");
+    if (!whole.ok && (whole.error.kind != pieces.error.kind || whole.error.row != pieces.error.row ||
+                      whole.error.column != pieces.error.column))
+        broken("the error depends on how the input is cut");
+    if (!whole.ok && whole.error.row != whole.rows.size() + 1)
+        broken("the error is not in the row after the last one handed on");
+    if (!whole.ok)
+        return 0;
+
+    // Rows without fields cannot be written (a blank line is no row); every other row can.
+    Text written;
+    Rows kept;
+    monread::CsvQuoting dialect(monread::CsvDialect{delimiter, quote});
+    for (const auto &row : whole.rows) {
+        if (row.size() == 1 && row[0].empty())
+            continue;  // written as a blank line, which is no row
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            if (i > 0)
+                written.put(delimiter);
+            monread::write_csv_field(written, row[i], dialect);
+        }
+        written.write((data[2] & 1) != 0 ? "\r\n" : "\n");
+        kept.push_back(row);
+    }
+    Parsed back = parse(written.text, written.text.size() + 1, delimiter, quote);
+    if (!back.ok)
+        broken("written rows do not parse");
+    if (back.rows != kept)
+        broken("written rows read back changed");
+    return 0;
+}

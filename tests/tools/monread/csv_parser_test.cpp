@@ -1,0 +1,201 @@
+// The CSV parser over libcsv and the field writer: rows as RFC 4180 has them, fed whole and a
+// byte at a time; malformed input stopped at the right row and column; written rows read back.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "csv_parser.h"
+#include "csv_writer.h"
+
+namespace monread {
+namespace {
+
+using Rows = std::vector<std::vector<std::string>>;
+
+struct Collect final : CsvRowSink {
+    Rows rows;
+    std::vector<bool> crlf;
+    bool row(const CsvRow &row) override
+    {
+        rows.emplace_back(row.fields.begin(), row.fields.end());
+        crlf.push_back(row.crlf);
+        return true;
+    }
+};
+
+struct Parsed {
+    bool ok;
+    Rows rows;
+    CsvError error;
+    std::vector<bool> crlf;
+};
+
+// chunk 0: the whole input in one feed.
+Parsed parse(const std::string &text, std::size_t chunk = 0, char delimiter = ',', char quote = '"')
+{
+    Collect sink;
+    CsvParser parser(delimiter, quote, sink);
+    bool ok = true;
+    std::size_t step = chunk == 0 ? text.size() : chunk;
+    for (std::size_t i = 0; ok && i < text.size(); i += step)
+        ok = parser.feed(std::string_view(text).substr(i, step));
+    ok = ok && parser.finish();
+    return {ok, sink.rows, parser.error(), sink.crlf};
+}
+
+TEST(CsvParser, RowsAsTheyAreWritten)
+{
+    struct Case {
+        std::string text;
+        Rows rows;
+    };
+    const Case cases[] = {
+        {"a,b,c\n1,2,3\n", {{"a", "b", "c"}, {"1", "2", "3"}}},
+        {"a,b\r\n1,2\r\n", {{"a", "b"}, {"1", "2"}}},
+        {"a,b\n1,2", {{"a", "b"}, {"1", "2"}}},                      // no last line break
+        {"1,\"x, y\",3\n", {{"1", "x, y", "3"}}},                     // a quoted delimiter
+        {"\"he said \"\"hi\"\"\",2\n", {{"he said \"hi\"", "2"}}},    // doubled quotes
+        {"\"two\r\nlines\",2\r\n3,4\r\n", {{"two\r\nlines", "2"}, {"3", "4"}}},
+        {" 1 , 2 \n", {{" 1 ", " 2 "}}},                              // blanks are data
+        {",,\n", {{"", "", ""}}},
+        {"\"\",x\n", {{"", "x"}}},
+        {"a\n\n\nb\n", {{"a"}, {"b"}}},                               // blank lines are no rows
+    };
+    for (const Case &c : cases) {
+        for (std::size_t chunk : {std::size_t{0}, std::size_t{1}, std::size_t{3}}) {
+            SCOPED_TRACE(testing::Message() << testing::PrintToString(c.text) << " in chunks of " << chunk);
+            Parsed p = parse(c.text, chunk);
+            EXPECT_TRUE(p.ok) << p.error.message();
+            EXPECT_EQ(p.rows, c.rows);
+        }
+    }
+}
+
+TEST(CsvParser, DelimiterAndQuoteAreChosen)
+{
+    Parsed p = parse("id;text;amount\n1;'Kaffee; gro\xC3\x9F';'1.234,56 \xE2\x82\xAC'\n", 0, ';', '\'');
+    ASSERT_TRUE(p.ok) << p.error.message();
+    EXPECT_EQ(p.rows, (Rows{{"id", "text", "amount"}, {"1", "Kaffee; gro\xC3\x9F", "1.234,56 \xE2\x82\xAC"}}));
+    Parsed tabs = parse("a\tb c\n", 0, '\t');
+    EXPECT_EQ(tabs.rows, (Rows{{"a", "b c"}}));
+}
+
+TEST(CsvParser, LineEndingOfEachRowIsKept)
+{
+    Parsed p = parse("a\r\nb\nc");
+    EXPECT_EQ(p.crlf, (std::vector<bool>{true, false, false}));
+}
+
+TEST(CsvParser, MalformedInputStopsAtItsRowAndColumn)
+{
+    struct Case {
+        std::string text;
+        std::uint64_t row, column;
+        std::size_t rows_before;
+    };
+    const Case cases[] = {
+        {"a,b\n1,\"open\n2,3\n", 2, 2, 1},   // an unterminated quote runs to the end
+        {"a,b\n1,x\"y\n", 2, 2, 1},          // a quote inside an unquoted field
+        {"a,b\n1,\"x\"y\n", 2, 2, 1},        // text after a closing quote
+        {"\"a\"\"\n", 1, 1, 0},
+        {"1;\"1.234,56 \xE2\x82\xAC\"\n", 1, 1, 0},  // read with the wrong delimiter: refused, not misread
+    };
+    for (const Case &c : cases) {
+        for (std::size_t chunk : {std::size_t{0}, std::size_t{1}}) {
+            SCOPED_TRACE(testing::PrintToString(c.text));
+            Parsed p = parse(c.text, chunk);
+            EXPECT_FALSE(p.ok);
+            EXPECT_EQ(p.error.kind, CsvError::Kind::malformed);
+            EXPECT_EQ(p.error.row, c.row);
+            EXPECT_EQ(p.error.column, c.column);
+            EXPECT_EQ(p.rows.size(), c.rows_before);  // the bad row is never handed on
+            EXPECT_NE(p.error.message().find("row " + std::to_string(c.row) + ", column " +
+                                             std::to_string(c.column)),
+                      std::string::npos);
+        }
+    }
+}
+
+TEST(CsvParser, FieldsBeyondTheLimitStopTheParse)
+{
+    std::string huge = "a,\"" + std::string(2 * CsvParser::kMaxFieldBytes, 'x') + "\"\n";
+    Parsed p = parse("h1,h2\n" + huge, 4096);
+    EXPECT_FALSE(p.ok);
+    EXPECT_EQ(p.error.kind, CsvError::Kind::too_long);
+    EXPECT_EQ(p.error.row, 2u);
+    EXPECT_EQ(p.error.column, 2u);
+
+    std::string just = "\"" + std::string(CsvParser::kMaxFieldBytes, 'y') + "\"\n";
+    Parsed fits = parse(just, 65536);
+    EXPECT_TRUE(fits.ok) << fits.error.message();
+}
+
+TEST(CsvParser, SinkCanStopTheParse)
+{
+    struct StopAfterOne final : CsvRowSink {
+        int seen = 0;
+        bool row(const CsvRow &) override { return ++seen < 1; }
+    } sink;
+    CsvParser parser(',', '"', sink);
+    EXPECT_FALSE(parser.feed("a\nb\nc\n"));
+    EXPECT_EQ(parser.error().kind, CsvError::Kind::stopped);
+    EXPECT_EQ(sink.seen, 1);
+}
+
+struct Text {
+    std::string text;
+    void write(std::string_view s) { text += s; }
+    void put(char c) { text += c; }
+};
+
+TEST(CsvWriter, QuotesOnlyWhereNeeded)
+{
+    struct Case {
+        std::string field, written;
+    };
+    const Case cases[] = {
+        {"plain", "plain"},
+        {"", ""},
+        {" 12,50 ", "\" 12,50 \""},
+        {"a;b", "a;b"},
+        {"say \"hi\"", "\"say \"\"hi\"\"\""},
+        {"two\nlines", "\"two\nlines\""},
+        {"cr\r", "\"cr\r\""},
+        {"\"", "\"\"\"\""},
+    };
+    for (const Case &c : cases) {
+        Text out;
+        write_csv_field(out, c.field, CsvQuoting(CsvDialect{',', '"'}));
+        EXPECT_EQ(out.text, c.written) << c.field;
+    }
+    Text semicolon;
+    write_csv_field(semicolon, "a;b", CsvQuoting(CsvDialect{';', '"'}));
+    EXPECT_EQ(semicolon.text, "\"a;b\"");
+}
+
+TEST(CsvWriter, WrittenRowsReadBackAsTheyWere)
+{
+    const Rows rows = {{"id", "text", "amount"},
+                       {"1", "Kaffee; gro\xC3\x9F", "1.234,56 \xE2\x82\xAC"},
+                       {"2", "\"quoted\"", ""},
+                       {"3", "line\r\nbreak", " ,\" "}};
+    for (char delimiter : {',', ';', '\t'}) {
+        CsvQuoting dialect(CsvDialect{delimiter, '"'});
+        Text out;
+        for (const auto &row : rows) {
+            for (std::size_t i = 0; i < row.size(); ++i) {
+                if (i > 0)
+                    out.put(delimiter);
+                write_csv_field(out, row[i], dialect);
+            }
+            out.write("\r\n");
+        }
+        Parsed back = parse(out.text, 0, delimiter);
+        ASSERT_TRUE(back.ok) << back.error.message();
+        EXPECT_EQ(back.rows, rows);
+    }
+}
+
+}  // namespace
+}  // namespace monread

@@ -1,0 +1,294 @@
+#include "csv_mode.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "complain.h"
+#include "csv_parser.h"
+#include "csv_writer.h"
+#include "exit_status.h"
+
+namespace monread {
+namespace {
+
+constexpr std::size_t kChunk = std::size_t{1} << 20;
+constexpr std::size_t kShownBytes = 40;
+
+// A header name as it can stand in a message: printable ASCII, the rest as \xHH, shortened.
+std::string shown(std::string_view text)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (out.size() >= kShownBytes) {
+            out += "...";
+            break;
+        }
+        auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\') {
+            out += static_cast<char>(c);
+        } else {
+            char hex[5];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            out += hex;
+        }
+    }
+    return "\"" + out + "\"";
+}
+
+bool is_number(std::string_view text)
+{
+    if (text.empty() || text.size() > 9)
+        return false;
+    for (char c : text)
+        if (c < '0' || c > '9')
+            return false;
+    return true;
+}
+
+// One selected column and what its reads came to.
+struct Column {
+    ColumnChoice choice;
+    monrd::InputFormat format;
+    std::size_t index = 0;  // 0-based, once the header (or the first row) has been seen
+    std::uint64_t missing = 0, refused = 0, cut = 0;
+};
+
+class Table final : public CsvRowSink {
+public:
+    Table(const CsvCommandLine &csv, const CsvRunSettings &settings, std::vector<Column> columns,
+          Output &out)
+        : csv_(csv), settings_(settings), dialect_{csv.delimiter, csv.quote},
+          quoting_(dialect_), columns_(std::move(columns)), out_(out)
+    {
+    }
+
+    bool row(const CsvRow &row) override
+    {
+        if (!ending_known_ || !row.last)
+            crlf_ = row.crlf;  // a last row without a line break ends as the one before it
+        ending_known_ = true;
+        if (!resolved_) {
+            if (!resolve(row))
+                return false;
+            if (csv_.header)
+                return write_header(row.fields, row.fields.size());
+            write_header({}, row.fields.size());
+        }
+        ++rows_;
+        write_data(row.fields);
+        return out_.error() == 0;  // once the output fails there is no point reading on
+    }
+
+    std::uint64_t rows() const noexcept { return rows_; }
+    const std::string &usage_error() const noexcept { return usage_error_; }
+    const std::vector<Column> &columns() const noexcept { return columns_; }
+
+private:
+    // Each column's place, from its header name or number; a column the header lacks is a usage
+    // error that lists the header's columns.
+    bool resolve(const CsvRow &first)
+    {
+        resolved_ = true;
+        std::size_t max_index = 0;
+        for (Column &c : columns_) {
+            const std::string &name = c.choice.column;
+            bool found = false;
+            if (is_number(name)) {
+                std::size_t n = std::stoul(name);
+                found = n >= 1 && (!csv_.header || n <= first.fields.size());
+                c.index = n - 1;
+            } else if (csv_.header) {
+                for (std::size_t i = 0; i < first.fields.size() && !found; ++i)
+                    if (first.fields[i] == name) {
+                        c.index = i;
+                        found = true;
+                    }
+            } else {
+                usage_error_ = "column " + shown(name) + ": without a header (-H) columns are "
+                               "chosen by number";
+                return false;
+            }
+            if (!found) {
+                usage_error_ = "column " + shown(name) + " is not in the header; its columns are";
+                for (std::size_t i = 0; i < first.fields.size(); ++i)
+                    usage_error_ += (i == 0 ? " " : ", ") + std::to_string(i + 1) + " " +
+                                    shown(first.fields[i]);
+                if (first.fields.empty())
+                    usage_error_ += " none";
+                return false;
+            }
+            max_index = std::max(max_index, c.index + 1);
+        }
+        slot_.assign(max_index, -1);
+        for (std::size_t k = 0; k < columns_.size(); ++k) {
+            if (slot_[columns_[k].index] >= 0) {
+                usage_error_ = "column " + std::to_string(columns_[k].index + 1) + " is chosen twice";
+                return false;
+            }
+            slot_[columns_[k].index] = static_cast<int>(k);
+        }
+        return true;
+    }
+
+    int slot(std::size_t index) const { return index < slot_.size() ? slot_[index] : -1; }
+
+    void end_row() { out_.write(crlf_ ? std::string_view("\r\n") : std::string_view("\n")); }
+
+    // The header with "<name>_value" beside each chosen column; without a header the columns'
+    // numbers stand for their names.
+    bool write_header(const std::vector<std::string_view> &names, std::size_t count)
+    {
+        for (std::size_t i = 0; i < count; ++i) {
+            if (i > 0)
+                out_.put(dialect_.delimiter);
+            std::string number = std::to_string(i + 1);
+            std::string_view name = csv_.header ? names[i] : std::string_view(number);
+            write_csv_field(out_, name, quoting_);
+            if (slot(i) >= 0 && !csv_.replace) {
+                out_.put(dialect_.delimiter);
+                write_csv_field(out_, std::string(name) + "_value", quoting_);
+            }
+        }
+        end_row();
+        return out_.error() == 0;
+    }
+
+    void write_data(const std::vector<std::string_view> &fields)
+    {
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            if (i > 0)
+                out_.put(dialect_.delimiter);
+            int k = slot(i);
+            if (k < 0) {
+                write_csv_field(out_, fields[i], quoting_);
+                continue;
+            }
+            if (!csv_.replace) {
+                write_csv_field(out_, fields[i], quoting_);
+                out_.put(dialect_.delimiter);
+            }
+            write_value(columns_[static_cast<std::size_t>(k)], fields[i]);
+        }
+        // A row too short for a column keeps its shape: its value is empty, counted missing.
+        for (Column &c : columns_)
+            if (c.index >= fields.size())
+                ++c.missing;
+        end_row();
+    }
+
+    void write_value(Column &c, std::string_view field)
+    {
+        if (c.format.cuts(field.size()))
+            ++c.cut;
+        monrd::Reading r = settings_.runtime.read(c.format, field, settings_.locale, settings_.read_options);
+        if (!r.has_value()) {
+            ++(r.missing == monrd::Missing::refused ? c.refused : c.missing);
+            return;  // an empty field
+        }
+        char number[kNumberRoom];
+        char *end = monread::write_value(c.format, r, settings_.style, number);
+        out_.write(std::string_view(number, static_cast<std::size_t>(end - number)));
+    }
+
+    const CsvCommandLine &csv_;
+    const CsvRunSettings &settings_;
+    CsvDialect dialect_;
+    CsvQuoting quoting_;
+    std::vector<Column> columns_;
+    Output &out_;
+    std::vector<int> slot_;  // by 0-based input column: the chosen column's place, or -1
+    bool resolved_ = false;
+    bool crlf_ = false;
+    bool ending_known_ = false;
+    std::uint64_t rows_ = 0;  // data rows
+    std::string usage_error_;
+};
+
+std::string summary(const Table &table)
+{
+    std::string line = std::to_string(table.rows()) + (table.rows() == 1 ? " row" : " rows") + " read";
+    for (const Column &c : table.columns())
+        line += "; " + shown(c.choice.column) + ": " + std::to_string(c.missing) + " missing, " +
+                std::to_string(c.refused) + " refused, " + std::to_string(c.cut) + " cut";
+    return line;
+}
+
+}  // namespace
+
+int run_csv(const CsvCommandLine &csv, const CsvRunSettings &settings, Output &out)
+{
+    // Every column's input format is settled before anything is read.
+    std::vector<Column> columns;
+    for (const ColumnChoice &choice : csv.columns) {
+        try {
+            monrd::InputFormat format = choice.informat ? settings.runtime.input_format(*choice.informat)
+                                                        : *settings.default_format;
+            columns.push_back(Column{choice, format});
+        } catch (const monrd::Error &e) {
+            complain("column " + shown(choice.column) + ": " + e.what());
+            return kUsage;
+        }
+    }
+
+    struct stat st {};
+    bool regular = ::fstat(settings.input_fd, &st) == 0 && S_ISREG(st.st_mode);
+    std::unique_ptr<ProgressBar> progress;
+    if (progress_wanted(settings.progress, ::isatty(STDERR_FILENO) == 1, regular))
+        progress = std::make_unique<ProgressBar>(STDERR_FILENO, regular ? st.st_size : 0, steady_seconds);
+
+    Table table(csv, settings, std::move(columns), out);
+    CsvParser parser(csv.delimiter, csv.quote, table);
+    std::vector<char> buffer(kChunk);
+    std::uint64_t done = 0;
+    int read_error = 0;
+    bool parsed = true;
+    for (;;) {
+        ssize_t n = ::read(settings.input_fd, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            read_error = errno;
+            break;
+        }
+        if (n == 0) {
+            parsed = parser.finish();
+            break;
+        }
+        done += static_cast<std::uint64_t>(n);
+        if (!parser.feed(std::string_view(buffer.data(), static_cast<std::size_t>(n)))) {
+            parsed = false;
+            break;
+        }
+        if (progress)
+            progress->update(done, table.rows());
+    }
+    if (progress)
+        progress->finish();
+
+    if (!table.usage_error().empty()) {
+        complain(table.usage_error());
+        return kUsage;
+    }
+    bool flushed = out.flush();
+    int status = kDone;
+    if (read_error != 0) {
+        complain("cannot read " + settings.input_name + ": " + std::strerror(read_error));
+        status = kInputOutput;
+    } else if (!parsed && parser.error().kind != CsvError::Kind::stopped) {
+        complain(settings.input_name + ": " + parser.error().message());
+        status = kInputOutput;
+    }
+    if (!flushed) {
+        complain(std::string("cannot write the output: ") + std::strerror(out.error()));
+        return kInputOutput;
+    }
+    complain(summary(table));
+    return status;
+}
+
+}  // namespace monread

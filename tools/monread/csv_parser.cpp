@@ -1,0 +1,137 @@
+#include "csv_parser.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace monread {
+namespace {
+
+// Room libcsv's buffer takes beyond the field's bytes as it grows in steps.
+constexpr std::size_t kBufferSlack = 1024;
+
+// libcsv grows its field buffer through this; refusing past the limit ends the parse with
+// CSV_ENOMEM at a buffer near the limit, which is how a too long field is told apart.
+void *bounded_realloc(void *old, std::size_t size)
+{
+    if (size > CsvParser::kMaxFieldBytes + kBufferSlack)
+        return nullptr;
+    return std::realloc(old, size);
+}
+
+// Blanks are data: without this libcsv trims them around unquoted fields.
+int no_blanks(unsigned char) { return 0; }
+
+}  // namespace
+
+std::string CsvError::message() const
+{
+    std::string where = "row " + std::to_string(row) + ", column " + std::to_string(column);
+    switch (kind) {
+    case Kind::none:
+        return "";
+    case Kind::malformed:
+        return "malformed CSV at " + where +
+               ": an unterminated quote, or a quote inside an unquoted field or after a closing quote";
+    case Kind::too_long:
+        return "CSV field too long at " + where + ": more than " +
+               std::to_string(CsvParser::kMaxFieldBytes) + " bytes in a field or " +
+               std::to_string(CsvParser::kMaxRowBytes) + " in a row";
+    case Kind::out_of_memory:
+        return "out of memory parsing CSV at " + where;
+    case Kind::stopped:
+        return "stopped at " + where;
+    }
+    return "";
+}
+
+CsvParser::CsvParser(char delimiter, char quote, CsvRowSink &sink) : sink_(sink)
+{
+    csv_init(&parser_, CSV_STRICT | CSV_STRICT_FINI);
+    csv_set_delim(&parser_, static_cast<unsigned char>(delimiter));
+    csv_set_quote(&parser_, static_cast<unsigned char>(quote));
+    csv_set_space_func(&parser_, no_blanks);
+    csv_set_realloc_func(&parser_, bounded_realloc);
+    csv_set_free_func(&parser_, std::free);
+}
+
+CsvParser::~CsvParser() { csv_free(&parser_); }
+
+void CsvParser::fail(CsvError::Kind kind)
+{
+    if (error_.kind != CsvError::Kind::none)
+        return;
+    error_.kind = kind;
+    error_.row = rows_ + 1;
+    error_.column = ends_.size() + 1;
+}
+
+void CsvParser::take_parser_error()
+{
+    int code = csv_error(&parser_);
+    if (code == CSV_EPARSE)
+        fail(CsvError::Kind::malformed);
+    else if (code == CSV_ENOMEM && csv_get_buffer_size(&parser_) >= kMaxFieldBytes)
+        fail(CsvError::Kind::too_long);
+    else
+        fail(CsvError::Kind::out_of_memory);
+}
+
+void CsvParser::on_field(void *bytes, std::size_t size, void *data)
+{
+    auto &self = *static_cast<CsvParser *>(data);
+    if (self.error_.kind != CsvError::Kind::none)
+        return;
+    if (self.bytes_.size() + size + self.ends_.size() > kMaxRowBytes) {  // empty fields count too
+        self.fail(CsvError::Kind::too_long);
+        return;
+    }
+    if (size > 0)
+        self.bytes_.append(static_cast<const char *>(bytes), size);
+    self.ends_.push_back(self.bytes_.size());
+}
+
+void CsvParser::on_row_end(int terminator, void *data)
+{
+    auto &self = *static_cast<CsvParser *>(data);
+    if (self.error_.kind != CsvError::Kind::none)
+        return;
+    CsvRow &row = self.row_;
+    row.fields.clear();
+    std::size_t start = 0;
+    for (std::size_t end : self.ends_) {
+        row.fields.emplace_back(self.bytes_.data() + start, end - start);
+        start = end;
+    }
+    row.crlf = terminator == '\r';
+    row.last = terminator == -1;
+    if (!self.sink_.row(row)) {
+        self.fail(CsvError::Kind::stopped);
+        return;
+    }
+    ++self.rows_;
+    self.bytes_.clear();
+    self.ends_.clear();
+}
+
+bool CsvParser::feed(std::string_view bytes)
+{
+    if (error_.kind != CsvError::Kind::none)
+        return false;
+    if (bytes.empty())
+        return true;
+    std::size_t parsed = csv_parse(&parser_, bytes.data(), bytes.size(), on_field, on_row_end, this);
+    if (parsed != bytes.size())
+        take_parser_error();
+    return error_.kind == CsvError::Kind::none;
+}
+
+bool CsvParser::finish()
+{
+    if (error_.kind != CsvError::Kind::none)
+        return false;
+    if (csv_fini(&parser_, on_field, on_row_end, this) != 0)
+        take_parser_error();
+    return error_.kind == CsvError::Kind::none;
+}
+
+}  // namespace monread

@@ -1,0 +1,75 @@
+// Rows of delimited text (RFC 4180: quoted fields, doubled quotes, line breaks inside quotes)
+// through libcsv's strict streaming parser, fed in chunks of any size.
+#pragma once
+
+#include <csv.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace monread {
+
+// One parsed row: its fields as they were after unquoting, valid until the next row.
+struct CsvRow {
+    std::vector<std::string_view> fields;
+    bool crlf = false;  // the row ended with "\r" ("\r\n"), not "\n"
+    bool last = false;  // the input ended the row: it had no line break
+};
+
+class CsvRowSink {
+public:
+    // false stops the parse (the sink could not take the row).
+    virtual bool row(const CsvRow &row) = 0;
+
+protected:
+    ~CsvRowSink() = default;
+};
+
+// Why a parse stopped, with where: rows and columns counted from 1, the header being row 1.
+struct CsvError {
+    enum class Kind { none, malformed, too_long, out_of_memory, stopped };
+    Kind kind = Kind::none;
+    std::uint64_t row = 0;
+    std::uint64_t column = 0;
+    std::string message() const;
+};
+
+class CsvParser {
+public:
+    // A field may hold kMaxFieldBytes (a little more fails), a row kMaxRowBytes: memory stays
+    // flat whatever the file, and an unterminated quote fails there instead of at the end.
+    static constexpr std::size_t kMaxFieldBytes = std::size_t{1} << 20;
+    static constexpr std::size_t kMaxRowBytes = std::size_t{16} << 20;
+
+    CsvParser(char delimiter, char quote, CsvRowSink &sink);
+    ~CsvParser();
+    CsvParser(const CsvParser &) = delete;
+    CsvParser &operator=(const CsvParser &) = delete;
+
+    // Parses the next bytes of the input; false once the parse has stopped (see error()).
+    bool feed(std::string_view bytes);
+    // The end of the input: the last row, if it had no line break; false on an error.
+    bool finish();
+
+    const CsvError &error() const noexcept { return error_; }
+    std::uint64_t rows() const noexcept { return rows_; }  // rows handed to the sink
+
+private:
+    static void on_field(void *bytes, std::size_t size, void *self);
+    static void on_row_end(int terminator, void *self);
+    void fail(CsvError::Kind kind);
+    void take_parser_error();
+
+    csv_parser parser_;
+    CsvRowSink &sink_;
+    std::string bytes_;                     // the fields of the row so far, end to end
+    std::vector<std::size_t> ends_;         // where each field ends in bytes_
+    CsvRow row_;
+    std::uint64_t rows_ = 0;
+    CsvError error_;
+};
+
+}  // namespace monread
