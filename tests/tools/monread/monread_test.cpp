@@ -23,9 +23,8 @@
 #include <vector>
 
 #include "host/host_block.h"
+#include "monread_runner.h"
 #include "support/local_symbols.h"
-
-extern char **environ;
 
 namespace {
 
@@ -33,107 +32,22 @@ namespace fs = std::filesystem;
 
 using Env = std::map<std::string, std::string>;
 
-struct Result {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-// A scratch directory, removed with what is in it.
-class Scratch {
-public:
-    Scratch()
-    {
-        char pattern[] = "/tmp/monread-test-XXXXXX";
-        path_ = ::mkdtemp(pattern);
-    }
-    ~Scratch()
-    {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    std::string file(const std::string &name) const { return path_ + "/" + name; }
-    std::string write(const std::string &name, const std::string &content) const
-    {
-        std::ofstream(file(name), std::ios::binary) << content;
-        return file(name);
-    }
-    const std::string &path() const { return path_; }
-
-private:
-    std::string path_;
-};
-
-std::string slurp(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// Variables that would let the test's own environment decide what monread does.
-bool scrubbed(std::string_view entry)
-{
-    for (std::string_view name : {"LC_", "LANG", "LANGUAGE", "LOCPATH", "MONRD_"})
-        if (entry.substr(0, name.size()) == name)
-            return true;
-    return false;
-}
+using monread_test::Result;
+using monread_test::Scratch;
+using monread_test::slurp;
 
 // stdout_to: where standard output goes instead of a file the result is read from.
 Result run(const std::vector<std::string> &args, const std::string &input = "", const Env &env = {},
            const std::string &stdout_to = "")
 {
-    Scratch scratch;
-    std::string in = scratch.write("stdin", input);
-    std::string out = stdout_to.empty() ? scratch.file("stdout") : stdout_to;
-    std::string err = scratch.file("stderr");
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-
-    std::vector<std::string> argv_text = {MONRD_TEST_MONREAD};
-    argv_text.insert(argv_text.end(), args.begin(), args.end());
-    std::vector<char *> argv;
-    for (auto &a : argv_text)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    std::vector<std::string> env_text;
-    std::string lsan = "LSAN_OPTIONS=";
-    for (char **e = environ; *e != nullptr; ++e) {
-        std::string_view entry = *e;
-        if (entry.substr(0, lsan.size()) == lsan)
-            lsan = std::string(entry) + ":";
-        else if (!scrubbed(entry))
-            env_text.push_back(*e);
-    }
-    // In a build with sanitizers, the leak checker's summary would add to standard error.
-    env_text.push_back(lsan + "print_suppressions=0");
-    for (const auto &[name, value] : env)
-        env_text.push_back(name + "=" + value);
-    std::vector<char *> envp;
-    for (auto &e : env_text)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-
-    Result result;
-    pid_t pid;
-    int spawned = posix_spawn(&pid, MONRD_TEST_MONREAD, &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-        ADD_FAILURE() << "cannot run " << MONRD_TEST_MONREAD << ": " << std::strerror(spawned);
-        return result;
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    result.out = stdout_to.empty() ? slurp(out) : "";
-    result.err = slurp(err);
+    monread_test::Run how;
+    how.args = args;
+    how.input = input;
+    how.env = env;
+    how.stdout_to = stdout_to;
+    Result result = monread_test::run(how);
+    if (result.status == -1)
+        ADD_FAILURE() << result.err;
     return result;
 }
 
