@@ -211,7 +211,7 @@ bool locale_compiling_enabled() { return nonempty_env("MONRD_LOCALE_COMPILE") !=
 
 std::string locale_cache_directory()
 {
-    // The base directory specification ignores a relative XDG_CACHE_HOME.
+    // A relative XDG_CACHE_HOME is ignored, as the XDG base directory rules say.
     std::string base = nonempty_env("XDG_CACHE_HOME");
     if (base.empty() || base.front() != '/') {
         std::string home = nonempty_env("HOME");
