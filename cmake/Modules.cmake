@@ -16,6 +16,18 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   list(REMOVE_ITEM MONRD_MODULE_COMPILE_OPTIONS -fno-gnu-unique)
 endif()
 
+# The readers' steps live in rooms of their own; link-time optimisation lets the compiler fold them
+# into the one read they make (each step a call of its own cost a tenth of a read), in the
+# optimised builds only, so that debug and sanitizer builds keep every step to step through.
+include(CheckIPOSupported)
+check_ipo_supported(RESULT MONRD_MODULE_IPO OUTPUT ipo_message LANGUAGES C CXX)
+function(monrd_module_optimise target)
+  if(MONRD_MODULE_IPO AND NOT MONRD_SANITIZE)
+    set_target_properties(${target} PROPERTIES
+      INTERPROCEDURAL_OPTIMIZATION_RELEASE ON INTERPROCEDURAL_OPTIMIZATION_RELWITHDEBINFO ON)
+  endif()
+endfunction()
+
 # Every target whose code ends up inside a module; the fuzz build instruments them all.
 # (global property MONRD_MODULE_CODE_TARGETS)
 
@@ -24,6 +36,7 @@ function(monrd_module_library name)
   add_library(${name} OBJECT ${ARGN})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_compile_options(${name} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${MONRD_MODULE_COMPILE_OPTIONS}>)
+  monrd_module_optimise(${name})
   set_property(GLOBAL APPEND PROPERTY MONRD_MODULE_CODE_TARGETS ${name})
 endfunction()
 
@@ -85,5 +98,6 @@ function(monrd_add_module)
   if(NOT MONRD_SANITIZE)
     target_link_options(${M_TARGET} PRIVATE -Wl,-z,defs)
   endif()
+  monrd_module_optimise(${M_TARGET})
   set_property(GLOBAL APPEND PROPERTY MONRD_MODULE_CODE_TARGETS ${M_TARGET})
 endfunction()

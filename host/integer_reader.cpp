@@ -54,19 +54,13 @@ Outcome read_integer(const char *text, std::int32_t length)
 
 }  // namespace
 
-extern "C" std::int32_t monrd_host_wzrlchr(const char *text, std::int32_t length,
-                                           std::int32_t /*zero*/, std::int32_t *position,
-                                           std::int64_t *value)
+namespace {
+
+// Everything but the one-digit text, out of line: its registers and stack are not set up for the
+// one-digit read that every monetary read makes twice.
+[[gnu::noinline]] std::int32_t read_any_integer(const char *text, std::int32_t length, std::int32_t *position,
+                                                std::int64_t *value)
 {
-    if (text == nullptr || value == nullptr)
-        return 1;
-    // The locale items every read converts are one digit ("1", "4"): read it straight away.
-    if (length == 1 && is_digit(text[0])) {
-        if (position != nullptr)
-            *position = 1;
-        *value = text[0] - '0';
-        return 0;
-    }
     // A negative length means a NUL-terminated text, as for the modules' own text routines.
     if (length < 0) {
         std::size_t n = std::strlen(text);
@@ -81,4 +75,22 @@ extern "C" std::int32_t monrd_host_wzrlchr(const char *text, std::int32_t length
         return 1;
     *value = read.value;
     return 0;
+}
+
+}  // namespace
+
+extern "C" std::int32_t monrd_host_wzrlchr(const char *text, std::int32_t length,
+                                           std::int32_t /*zero*/, std::int32_t *position,
+                                           std::int64_t *value)
+{
+    if (text == nullptr || value == nullptr)
+        return 1;
+    // The locale items every read converts are one digit ("1", "4"): read it straight away.
+    if (length == 1 && is_digit(text[0])) {
+        if (position != nullptr)
+            *position = 1;
+        *value = text[0] - '0';
+        return 0;
+    }
+    return read_any_integer(text, length, position, value);
 }

@@ -80,6 +80,75 @@ bool read_plain(const char *p, const char *end, std::int32_t d, bool negative, d
     return true;
 }
 
+// A field of at most 8 bytes («1234.56», the usual amount), read without a loop: its bytes are
+// taken into one 64-bit word, checked and converted at once. It reads exactly what read_plain
+// reads and gives the same double; false, having stored nothing, where read_plain decides.
+constexpr int kShortField = 8;
+constexpr std::uint64_t kEveryByte = 0x0101010101010101;
+
+// The first n bytes (1 to 8) at p, byte i in bits 8i..8i+7, zero above; never a byte past them.
+std::uint64_t load_short(const char *p, std::ptrdiff_t n)
+{
+    std::uint64_t word = 0;
+    if (n == 8) {
+        std::memcpy(&word, p, 8);
+    } else if (n >= 4) {
+        std::uint32_t a, b;
+        std::memcpy(&a, p, 4);
+        std::memcpy(&b, p + n - 4, 4);
+        word = std::uint64_t{a} | std::uint64_t{b} << 8 * (n - 4);  // the overlap holds the same bytes
+    } else {
+        for (std::ptrdiff_t i = 0; i < n; i++)
+            word |= std::uint64_t{static_cast<unsigned char>(p[i])} << 8 * i;
+    }
+    return word;
+}
+
+// Eight digit values (0 to 9), the first in the lowest byte, as their integer.
+std::uint64_t eight_digits(std::uint64_t v)
+{
+    v = v * 10 + (v >> 8);
+    return ((v & 0x000000FF000000FF) * (100 + (1000000ULL << 32)) +
+            ((v >> 16) & 0x000000FF000000FF) * (1 + (10000ULL << 32))) >>
+           32;
+}
+
+bool read_short(const char *p, const char *end, std::int32_t d, bool negative, double *out)
+{
+    std::ptrdiff_t n = end - p;
+    if (n <= 0 || n > kShortField)
+        return false;
+    std::uint64_t field = n == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << 8 * n) - 1;
+    std::uint64_t values = load_short(p, n) ^ (kEveryByte * '0');  // a digit becomes 0 to 9
+    // The top bit of every byte that is no digit: above 9, or with its own top bit set.
+    std::uint64_t others = (((values & (kEveryByte * 0x7F)) + kEveryByte * (0x7F - 9)) | values) &
+                           (kEveryByte * 0x80) & field;
+    std::ptrdiff_t digits = n;
+    bool point = false;
+    if (others != 0) {
+        if ((others & (others - 1)) != 0)
+            return false;  // two bytes that are no digit
+        int at = __builtin_ctzll(others) / 8;
+        if (p[at] != '.' || n == 1)
+            return false;
+        // The bytes after the point move down over it.
+        std::uint64_t before = (std::uint64_t{1} << 8 * at) - 1;
+        values = (values & before) | ((values >> 8) & ~before);
+        point = true;
+        digits = n - 1;
+        field >>= 8;
+    }
+    // Right-aligned, so that the zeros in front are leading zeros.
+    std::uint64_t mantissa = eight_digits((values & field) << 8 * (8 - digits));
+    // Implied decimals apply only to a field that wrote no point.
+    std::int64_t scale = point ? n - 1 - (__builtin_ctzll(others) / 8) : (d > 0 ? d : 0);
+    if (scale > kExactPower)
+        return false;
+    double value = static_cast<double>(mantissa) / kPowersOfTen[scale];
+    store(out, negative ? -value : value);
+    return true;
+}
+
 // Every form: any number of digits and zeros. Kept out of line, so that a read that
 // read_plain takes pays nothing for this one's digit buffer and registers.
 [[gnu::noinline]] std::int32_t read_general(const char *p, const char *end, std::int32_t d,
@@ -198,7 +267,7 @@ std::int32_t read_standard_numeric(const char *text, std::int32_t w, std::int32_
         negative = *p == '-';
         ++p;
     }
-    if (read_plain(p, end, d, negative, out))
+    if (read_short(p, end, d, negative, out) || read_plain(p, end, d, negative, out))
         return kRead;
     return read_general(p, end, d, negative, out);
 }

@@ -93,7 +93,7 @@ MONRD_EXPORT int32_t zifmcma(struct ifmcall *call)
 {
     /* A private copy of what may be read: the caller's text is never written, nor read past
      * the bytes it has. */
-    unsigned char work[BYTE_BLOCK] = {};
+    unsigned char work[BYTE_BLOCK + BYTE_BLOCK_SLACK] = {};
     int32_t n = call->w < call->textlen ? call->w : call->textlen;
     if (n > ZIFMCMA_MAX_WIDTH) n = ZIFMCMA_MAX_WIDTH;
     if (n > 0 && !(call->flags & IFMCALL_CHECK_RANGE && (call->w > ZIFMCMA_MAX_WIDTH || call->d < 0 ||

@@ -24,7 +24,9 @@ static int32_t read_empty_field(ifmcall *call)
     return 1;
 }
 
-int32_t monetary_normalise(ifmcall *call, const lconv_row *row, monetary_symbol_step step)
+// One body for the whole read: every step (and zifmcma's reader) is folded in, so that the field
+// stays in registers from step to step and no step pays a call.
+[[gnu::flatten]] int32_t monetary_normalise(ifmcall *call, const lconv_row *row, monetary_symbol_step step)
 {
     static_assert(MONETARY_FIELD_MAX <= BYTE_BLOCK, "a field is one block");
     // A negative length is outside the record's contract; it reads as an empty field.

@@ -94,19 +94,36 @@ static inline uint32_t first_bytes(int32_t n)
     return n >= BYTE_BLOCK ? UINT32_MAX : n <= 0 ? 0u : (UINT32_C(1) << n) - 1;
 }
 
+/* Bytes past a block that keep_bytes may write (never read as text): its moves are whole words. */
+#define BYTE_BLOCK_SLACK 8
+
 /* Keeps, in place and in order, the bytes of the first n whose bit is set in keep; returns how
- * many. The bytes before the first one that goes stay where they are; from there the loop is
- * branch-free: every byte is written where the next kept one goes, and the count moves on only
- * for a kept one. */
+ * many. The bytes before the first one that goes stay where they are; from there each run of
+ * kept bytes moves down as whole 8-byte words, copied from a copy of the block taken first, so
+ * that no move overwrites a byte still to be moved. p holds BYTE_BLOCK readable bytes and
+ * BYTE_BLOCK + BYTE_BLOCK_SLACK writable ones; the bytes after the kept ones are not the
+ * text's. */
 static inline int32_t keep_bytes(unsigned char *p, int32_t n, uint32_t keep)
 {
     keep &= first_bytes(n);
     if (keep == first_bytes(n))
         return n; /* nothing goes */
+    unsigned char source[BYTE_BLOCK + BYTE_BLOCK_SLACK];
+    store_block(source, load_block(p));
+    memset(source + BYTE_BLOCK, 0, BYTE_BLOCK_SLACK);
     int32_t kept = __builtin_ctz(~keep);
-    for (int32_t i = kept + 1; i < n; i++) {
-        p[kept] = p[i];
-        kept += (int32_t)(keep >> i & 1);
+    uint32_t runs = keep & ~first_bytes(kept);
+    while (runs != 0) {
+        /* the lowest run: it starts after a byte that goes, so it never reaches down to bit 0 */
+        int32_t start = __builtin_ctz(runs);
+        int32_t length = __builtin_ctz(~(runs >> start));
+        for (int32_t k = 0; k < length; k += 8) {
+            uint64_t word;
+            memcpy(&word, source + start + k, 8);
+            memcpy(p + kept + k, &word, 8);
+        }
+        kept += length;
+        runs &= runs + (runs & (0u - runs)); /* clears the lowest run */
     }
     return kept;
 }

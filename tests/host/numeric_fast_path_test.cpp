@@ -7,6 +7,8 @@
 #include <bit>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 
@@ -140,6 +142,47 @@ TEST(numeric_fast_path, AnythingElseStillGoesToTheGeneralReader)
     EXPECT_NE(monrd::read_standard_numeric("+-5", 3, 0, &out), 0);
     EXPECT_NE(monrd::read_standard_numeric("-", 1, 0, &out), 0);
     EXPECT_NE(monrd::read_standard_numeric("5-", 2, 0, &out), 0);
+}
+
+TEST(numeric_fast_path, AByteThatIsNoDigitIsRefusedAnywhereInAShortField)
+{
+    // Fields of up to 16 bytes are checked a word at a time: every byte that is neither a digit
+    // nor the point (nor a blank at the ends, nor a leading sign) must make the read fail,
+    // wherever it stands and whatever its top bit.
+    const std::string digits = "12345678901234567";
+    for (std::size_t length = 1; length <= digits.size(); ++length) {
+        for (std::size_t at = 0; at < length; ++at) {
+            for (int byte = 0; byte < 256; ++byte) {
+                char c = static_cast<char>(byte);
+                if ((c >= '0' && c <= '9') || c == '.' || c == ' ' || c == '+' || c == '-')
+                    continue;
+                std::string text = digits.substr(0, length);
+                text[at] = c;
+                double out = 0;
+                ASSERT_NE(monrd::read_standard_numeric(text.data(), static_cast<std::int32_t>(length), 0, &out), 0)
+                    << "byte " << byte << " at " << at << " of " << length;
+            }
+        }
+    }
+}
+
+TEST(numeric_fast_path, ReadsNoBytePastTheField)
+{
+    // Each field in a buffer of exactly its size: the sanitizer builds catch a read past it.
+    for (std::size_t length = 1; length <= 17; ++length) {
+        for (std::size_t point = 0; point <= length; ++point) {
+            std::string text(length, '7');
+            if (point < length)
+                text[point] = '.';
+            if (text == ".")
+                continue;
+            auto field = std::make_unique<char[]>(length);
+            std::memcpy(field.get(), text.data(), length);
+            double out = 0;
+            ASSERT_EQ(monrd::read_standard_numeric(field.get(), static_cast<std::int32_t>(length), 0, &out), 0) << text;
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(out), std::bit_cast<std::uint64_t>(reference(text, 0))) << text;
+        }
+    }
 }
 
 }  // namespace
