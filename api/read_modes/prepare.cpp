@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 
 #include "api/read_modes/unicode_classes.h"
 
@@ -123,34 +124,18 @@ std::size_t match_form(const char *text, std::size_t size, std::string_view form
 }
 
 // Step 2 in place; true when some form was found.
-bool remove_forms(char *text, std::size_t &size, std::span<const std::string_view> forms, bool utf8)
+bool remove_forms(char *text, std::size_t &size, const FormLeads &leads, bool utf8)
 {
-    // The byte each form's match must start with, so that most positions try no form at all;
-    // 0 for a form that starts with a blank or a mark, which any position may start.
-    constexpr std::size_t kMaxForms = 32;
-    char lead[kMaxForms];
+    std::span<const std::string_view> forms = leads.forms;
     std::size_t count = forms.size() < kMaxForms ? forms.size() : kMaxForms;
-    // And the set of those bytes, so that a position no form starts at is passed at once.
-    std::uint64_t leads[4] = {};
-    bool anywhere = false;
-    for (std::size_t f = 0; f < count; ++f) {
-        char first = forms[f][0];
-        if (static_cast<unsigned char>(first) < 0x80) {
-            lead[f] = first == ' ' || first == '\t' ? 0 : first;
-        } else {
-            CodePoint cp = next_code_point(forms[f].data(), forms[f].size());
-            char b = class_byte(cp);
-            lead[f] = cp.kind == CharClass::space || cp.kind == CharClass::mark ? 0 : b != 0 ? b : first;
-        }
-        auto byte = static_cast<unsigned char>(lead[f]);
-        leads[byte >> 6] |= std::uint64_t{1} << (byte & 63);
-        anywhere = anywhere || lead[f] == 0;
-    }
+    const char *lead = leads.lead;
+    const std::uint64_t *lead_set = leads.lead_set;
+    bool anywhere = leads.anywhere;
     bool found = false;
     std::size_t n = 0;
     for (std::size_t i = 0; i < size;) {
         auto byte = static_cast<unsigned char>(text[i]);
-        if (!anywhere && (leads[byte >> 6] >> (byte & 63) & 1) == 0) {
+        if (!anywhere && (lead_set[byte >> 6] >> (byte & 63) & 1) == 0) {
             text[n++] = text[i++];
             continue;
         }
@@ -245,10 +230,10 @@ struct Resolved {
     const char *reason = nullptr;
 };
 
-void resolve_lenient(const Number &n, const Conventions &c, bool utf8, Resolved &r)
+void resolve_lenient(const Number &n, const ConventionBytes &bytes, bool utf8, Resolved &r)
 {
-    char point = convention_byte(c.point, utf8);
-    char separator = convention_byte(c.separator, utf8);
+    char point = bytes.point[utf8];
+    char separator = bytes.separator[utf8];
     // Where the locale groups with a blank or an apostrophe, other software often groups with
     // whichever of "." and "," is not the locale's point (de_AT: «1.234,56» beside «1 234,56»).
     char other_mark = separator == '.' || separator == ',' ? 0 : point == ',' ? '.' : point == '.' ? ',' : 0;
@@ -306,6 +291,34 @@ void resolve_automatic(const Number &n, int decimals, Resolved &r)
     }
 }
 
+// The double of a "[-]digits[.digits]" text, in the case where one division rounds exactly once:
+// what the standard numeric reader gives for it. False outside that case.
+bool plain_value(const char *text, std::size_t size, double &value)
+{
+    constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                       1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    std::size_t i = size != 0 && text[0] == '-' ? 1 : 0;
+    bool negative = i == 1;
+    std::uint64_t mantissa = 0;
+    std::size_t digits = 0, places = 0;
+    bool point = false;
+    for (; i < size; ++i) {
+        if (text[i] == '.') {
+            point = true;
+            continue;
+        }
+        mantissa = mantissa * 10 + static_cast<unsigned>(text[i] - '0');
+        ++digits;
+        places += point;
+    }
+    if (digits == 0 || digits > 19 || mantissa > (std::uint64_t{1} << 53) || places >= std::size(kPowersOfTen))
+        return false;
+    double v = static_cast<double>(mantissa) / kPowersOfTen[places];
+    value = negative ? -v : v;
+    return true;
+}
+
 void refuse(Prepared &out, const char *reason)
 {
     out.verdict = Verdict::refused;
@@ -315,11 +328,42 @@ void refuse(Prepared &out, const char *reason)
 
 }  // namespace
 
+void make_form_leads(std::span<const std::string_view> forms, FormLeads &out) noexcept
+{
+    out = FormLeads{};
+    out.forms = forms;
+    std::size_t count = forms.size() < kMaxForms ? forms.size() : kMaxForms;
+    for (std::size_t f = 0; f < count; ++f) {
+        char first = forms[f][0];
+        char lead;
+        if (static_cast<unsigned char>(first) < 0x80) {
+            lead = first == ' ' || first == '\t' ? 0 : first;
+        } else {
+            CodePoint cp = next_code_point(forms[f].data(), forms[f].size());
+            char b = class_byte(cp);
+            lead = cp.kind == CharClass::space || cp.kind == CharClass::mark ? 0 : b != 0 ? b : first;
+        }
+        out.lead[f] = lead;
+        auto byte = static_cast<unsigned char>(lead);
+        out.lead_set[byte >> 6] |= std::uint64_t{1} << (byte & 63);
+        out.anywhere = out.anywhere || lead == 0;
+    }
+}
+
+void make_convention_bytes(const Conventions &conventions, ConventionBytes &out) noexcept
+{
+    for (int utf8 = 0; utf8 < 2; ++utf8) {
+        out.point[utf8] = convention_byte(conventions.point, utf8 != 0);
+        out.separator[utf8] = convention_byte(conventions.separator, utf8 != 0);
+    }
+}
+
 void prepare(const PrepareRequest &request, Prepared &out) noexcept
 {
     out.verdict = Verdict::refused;
     out.reason = "";
     out.size = out.plain_size = 0;
+    out.value_known = false;
     if (request.field.size() > kMaxPreparedField)
         return refuse(out, "the field is longer than a prepared read takes");
     if (!request.automatic && request.conventions == nullptr)
@@ -327,7 +371,13 @@ void prepare(const PrepareRequest &request, Prepared &out) noexcept
 
     char text[kMaxPreparedField];
     std::size_t size = classify_text(request.field, request.utf8, text);
-    bool symbol = remove_forms(text, size, request.aliases, request.utf8);
+    FormLeads own_leads;
+    const FormLeads *leads = request.leads;
+    if (leads == nullptr) {
+        make_form_leads(request.aliases, own_leads);
+        leads = &own_leads;
+    }
+    bool symbol = remove_forms(text, size, *leads, request.utf8);
     int marker = request.bank_markers ? take_bank_marker(text, size) : 0;
 
     // Signs and parentheses around one number.
@@ -409,6 +459,8 @@ void prepare(const PrepareRequest &request, Prepared &out) noexcept
             std::memcpy(out.text, "0", 1);
             std::memcpy(out.plain, "0", 1);
             out.size = out.plain_size = 1;
+            out.value = 0;
+            out.value_known = true;
             out.verdict = Verdict::amount;
             return;
         }
@@ -422,8 +474,15 @@ void prepare(const PrepareRequest &request, Prepared &out) noexcept
     Resolved r;
     if (request.automatic)
         resolve_automatic(n, request.decimals, r);
-    else
-        resolve_lenient(n, *request.conventions, request.utf8, r);
+    else {
+        ConventionBytes own_bytes;
+        const ConventionBytes *bytes = request.convention_bytes;
+        if (bytes == nullptr) {
+            make_convention_bytes(*request.conventions, own_bytes);
+            bytes = &own_bytes;
+        }
+        resolve_lenient(n, *bytes, request.utf8, r);
+    }
     if (r.reason != nullptr)
         return refuse(out, r.reason);
 
@@ -481,6 +540,7 @@ void prepare(const PrepareRequest &request, Prepared &out) noexcept
         p += fraction;
     }
     out.plain_size = p;
+    out.value_known = plain_value(out.plain, p, out.value);
 
     if (request.automatic) {
         std::memcpy(out.text, out.plain, p);
