@@ -9,10 +9,12 @@
 // Only then is the amount written out, in the locale's conventions for the input format.
 #include "api/read_modes/prepare.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
 
+#include "api/read_modes/byte_scan.h"
 #include "api/read_modes/unicode_classes.h"
 
 namespace monrd::detail {
@@ -73,6 +75,22 @@ std::size_t classify_text(std::string_view text, bool utf8, char *out)
     return n;
 }
 
+// Step 1 over a field into out, which holds kScanBlock bytes past the field: the field is
+// copied whole, and taken character by character only from the first byte step 1 changes.
+std::size_t classify_field(std::string_view field, bool utf8, char *out)
+{
+    std::size_t size = field.size();
+    std::memcpy(out, field.data(), size);
+    std::memset(out + size, 0, kScanBlock);
+    for (std::size_t block = 0; block < size; block += kScanBlock) {
+        if (std::uint32_t mask = unusual_bytes(out + block)) {
+            std::size_t first = block + static_cast<std::size_t>(std::countr_zero(mask));
+            return first + classify_text(field.substr(first), utf8, out + first);
+        }
+    }
+    return size;
+}
+
 // A locale's point or separator as one byte of step 1's output; 0 when it is none or longer.
 char convention_byte(std::string_view text, bool utf8)
 {
@@ -123,45 +141,83 @@ std::size_t match_form(const char *text, std::size_t size, std::string_view form
     return t;
 }
 
-// Step 2 in place; true when some form was found.
+// The length of the form that starts at text[i], the first that does; 0 when none does.
+std::size_t form_at(const char *text, std::size_t size, std::size_t i, const FormLeads &leads,
+                    std::size_t count, bool utf8)
+{
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80)
+        return 0;  // inside a character
+    std::span<const std::string_view> forms = leads.forms;
+    for (std::size_t f = 0; f < count; ++f) {
+        if (leads.lead[f] != 0 && leads.lead[f] != text[i])
+            continue;
+        std::size_t length = match_form(text + i, size - i, forms[f], utf8);
+        // A form of letters is a word of its own: "R" is not removed from "CR".
+        if (length != 0 && is_ascii_letter(forms[f].front()) && i > 0 && is_ascii_letter(text[i - 1]))
+            length = 0;
+        if (length != 0 && is_ascii_letter(forms[f].back()) && i + length < size &&
+            is_ascii_letter(text[i + length]))
+            length = 0;
+        if (length != 0)
+            return length;
+    }
+    return 0;
+}
+
+// Step 2 in place; true when some form was found. text holds kScanBlock readable bytes past
+// size. Only the places a form's lead byte stands at are tried, found sixteen bytes at a time;
+// the bytes between them move down by what the removed forms saved.
 bool remove_forms(char *text, std::size_t &size, const FormLeads &leads, bool utf8)
 {
-    std::span<const std::string_view> forms = leads.forms;
-    std::size_t count = forms.size() < kMaxForms ? forms.size() : kMaxForms;
-    const char *lead = leads.lead;
-    const std::uint64_t *lead_set = leads.lead_set;
-    bool anywhere = leads.anywhere;
+    std::size_t count = leads.forms.size() < kMaxForms ? leads.forms.size() : kMaxForms;
     bool found = false;
-    std::size_t n = 0;
-    for (std::size_t i = 0; i < size;) {
-        auto byte = static_cast<unsigned char>(text[i]);
-        if (!anywhere && (lead_set[byte >> 6] >> (byte & 63) & 1) == 0) {
-            text[n++] = text[i++];
-            continue;
-        }
-        bool starts = (byte & 0xC0) != 0x80;
-        std::size_t length = 0;
-        for (std::size_t f = 0; starts && f < count && length == 0; ++f) {
-            if (lead[f] != 0 && lead[f] != text[i])
-                continue;
-            length = match_form(text + i, size - i, forms[f], utf8);
-            // A form of letters is a word of its own: "R" is not removed from "CR".
-            if (length != 0 && is_ascii_letter(forms[f].front()) && i > 0 && is_ascii_letter(text[i - 1]))
-                length = 0;
-            if (length != 0 && is_ascii_letter(forms[f].back()) && i + length < size &&
-                is_ascii_letter(text[i + length]))
-                length = 0;
-        }
+    std::size_t n = 0, i = 0;  // written up to n, read up to i
+    auto try_at = [&](std::size_t at) {
+        if (n != i)
+            std::memmove(text + n, text + i, at - i);
+        n += at - i;
+        i = at;
+        std::size_t length = form_at(text, size, i, leads, count, utf8);
         if (length != 0) {
             text[n++] = ' ';
             i += length;
             found = true;
-        } else {
-            text[n++] = text[i++];
+        }
+    };
+    if (leads.anywhere) {
+        // A form that starts with a blank or a mark may start anywhere.
+        while (i < size) {
+            std::size_t before = i;
+            try_at(i);
+            if (i == before) {
+                text[n++] = text[i++];
+            }
+        }
+    } else {
+        for (std::size_t block = 0; block < size; block += kScanBlock) {
+            std::uint32_t mask = bytes_among(text + block, leads.distinct, leads.distinct_count);
+            while (mask != 0) {
+                std::size_t at = block + static_cast<std::size_t>(std::countr_zero(mask));
+                mask &= mask - 1;
+                if (at >= size)
+                    break;
+                if (at >= i)
+                    try_at(at);
+            }
         }
     }
-    size = n;
+    if (n != i)
+        std::memmove(text + n, text + i, size - i);
+    size = n + (size - i);
     return found;
+}
+
+// Step 2 for forms whose leads were not worked out beforehand.
+bool remove_forms_of(char *text, std::size_t &size, std::span<const std::string_view> forms, bool utf8)
+{
+    FormLeads leads;
+    make_form_leads(forms, leads);
+    return remove_forms(text, size, leads, utf8);
 }
 
 // Step 3: a marker at either end, as its own word; +1 credit, -1 debit, 0 none.
@@ -295,7 +351,7 @@ void resolve_automatic(const Number &n, int decimals, Resolved &r)
 // what the standard numeric reader gives for it. False outside that case.
 bool plain_value(const char *text, std::size_t size, double &value)
 {
-    constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+    static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     std::size_t i = size != 0 && text[0] == '-' ? 1 : 0;
@@ -344,8 +400,11 @@ void make_form_leads(std::span<const std::string_view> forms, FormLeads &out) no
             lead = cp.kind == CharClass::space || cp.kind == CharClass::mark ? 0 : b != 0 ? b : first;
         }
         out.lead[f] = lead;
-        auto byte = static_cast<unsigned char>(lead);
-        out.lead_set[byte >> 6] |= std::uint64_t{1} << (byte & 63);
+        bool seen = false;
+        for (std::size_t k = 0; k < out.distinct_count; ++k)
+            seen = seen || out.distinct[k] == lead;
+        if (!seen)
+            out.distinct[out.distinct_count++] = lead;
         out.anywhere = out.anywhere || lead == 0;
     }
 }
@@ -369,15 +428,11 @@ void prepare(const PrepareRequest &request, Prepared &out) noexcept
     if (!request.automatic && request.conventions == nullptr)
         return refuse(out, "the locale's conventions could not be had");
 
-    char text[kMaxPreparedField];
-    std::size_t size = classify_text(request.field, request.utf8, text);
-    FormLeads own_leads;
-    const FormLeads *leads = request.leads;
-    if (leads == nullptr) {
-        make_form_leads(request.aliases, own_leads);
-        leads = &own_leads;
-    }
-    bool symbol = remove_forms(text, size, *leads, request.utf8);
+    char text[kMaxPreparedField + kScanBlock];
+    std::size_t size = classify_field(request.field, request.utf8, text);
+    std::memset(text + size, 0, kScanBlock);
+    bool symbol = request.leads != nullptr ? remove_forms(text, size, *request.leads, request.utf8)
+                                           : remove_forms_of(text, size, request.aliases, request.utf8);
     int marker = request.bank_markers ? take_bank_marker(text, size) : 0;
 
     // Signs and parentheses around one number.

@@ -17,13 +17,14 @@ inline constexpr std::size_t kPreparedCapacity = 64;
 
 // What form removal needs of a currency's forms, worked out once per currency rather than per
 // read: the byte each form's match starts with after step 1 (0: a blank or a mark, any
-// position may start it) and the set of those bytes.
+// position may start it) and those bytes each once.
 inline constexpr std::size_t kMaxForms = 32;
 
 struct FormLeads {
     std::span<const std::string_view> forms;  // at most kMaxForms of them are looked for
     char lead[kMaxForms] = {};
-    std::uint64_t lead_set[4] = {};
+    char distinct[kMaxForms] = {};  // the lead bytes, each once
+    std::size_t distinct_count = 0;
     bool anywhere = false;
 };
 
