@@ -5,6 +5,7 @@
 #include <emmintrin.h>
 
 #include <cstdint>
+#include <cstring>
 
 namespace monrd::detail {
 
@@ -26,6 +27,29 @@ inline std::uint32_t bytes_among(const char *p, const char *bytes, std::size_t c
     for (std::size_t k = 0; k < count; ++k)
         found = _mm_or_si128(found, _mm_cmpeq_epi8(block, _mm_set1_epi8(bytes[k])));
     return static_cast<std::uint32_t>(_mm_movemask_epi8(found));
+}
+
+// n bytes from src to dst, which may overlap it: the short runs a prepared read moves are
+// copied in at most two loads and two stores each, rather than by a call.
+inline void move_bytes(char *dst, const char *src, std::size_t n) noexcept
+{
+    auto two = [&]<class Word>(Word) {
+        Word head, tail;
+        std::memcpy(&head, src, sizeof head);
+        std::memcpy(&tail, src + n - sizeof tail, sizeof tail);
+        std::memcpy(dst, &head, sizeof head);
+        std::memcpy(dst + n - sizeof tail, &tail, sizeof tail);
+    };
+    if (n > 16)
+        std::memmove(dst, src, n);
+    else if (n >= 8)
+        two(std::uint64_t{});
+    else if (n >= 4)
+        two(std::uint32_t{});
+    else if (n >= 2)
+        two(std::uint16_t{});
+    else if (n == 1)
+        *dst = *src;
 }
 
 }  // namespace monrd::detail

@@ -80,7 +80,7 @@ std::size_t classify_text(std::string_view text, bool utf8, char *out)
 std::size_t classify_field(std::string_view field, bool utf8, char *out)
 {
     std::size_t size = field.size();
-    std::memcpy(out, field.data(), size);
+    move_bytes(out, field.data(), size);
     std::memset(out + size, 0, kScanBlock);
     for (std::size_t block = 0; block < size; block += kScanBlock) {
         if (std::uint32_t mask = unusual_bytes(out + block)) {
@@ -151,7 +151,13 @@ std::size_t form_at(const char *text, std::size_t size, std::size_t i, const For
     for (std::size_t f = 0; f < count; ++f) {
         if (leads.lead[f] != 0 && leads.lead[f] != text[i])
             continue;
-        std::size_t length = match_form(text + i, size - i, forms[f], utf8);
+        std::size_t length;
+        if (utf8 ? leads.literal_utf8[f] : leads.literal_any[f])
+            length = size - i >= forms[f].size() && std::memcmp(text + i, forms[f].data(), forms[f].size()) == 0
+                         ? forms[f].size()
+                         : 0;
+        else
+            length = match_form(text + i, size - i, forms[f], utf8);
         // A form of letters is a word of its own: "R" is not removed from "CR".
         if (length != 0 && is_ascii_letter(forms[f].front()) && i > 0 && is_ascii_letter(text[i - 1]))
             length = 0;
@@ -174,7 +180,7 @@ bool remove_forms(char *text, std::size_t &size, const FormLeads &leads, bool ut
     std::size_t n = 0, i = 0;  // written up to n, read up to i
     auto try_at = [&](std::size_t at) {
         if (n != i)
-            std::memmove(text + n, text + i, at - i);
+            move_bytes(text + n, text + i, at - i);
         n += at - i;
         i = at;
         std::size_t length = form_at(text, size, i, leads, count, utf8);
@@ -207,7 +213,7 @@ bool remove_forms(char *text, std::size_t &size, const FormLeads &leads, bool ut
         }
     }
     if (n != i)
-        std::memmove(text + n, text + i, size - i);
+        move_bytes(text + n, text + i, size - i);
     size = n + (size - i);
     return found;
 }
@@ -400,6 +406,15 @@ void make_form_leads(std::span<const std::string_view> forms, FormLeads &out) no
             lead = cp.kind == CharClass::space || cp.kind == CharClass::mark ? 0 : b != 0 ? b : first;
         }
         out.lead[f] = lead;
+        bool literal = !forms[f].empty(), ascii = true;
+        for (std::size_t k = 0; k < forms[f].size();) {
+            CodePoint cp = next_code_point(forms[f].data() + k, forms[f].size() - k);
+            literal = literal && cp.kind == CharClass::other && cp.value != '\t' && cp.value != ' ';
+            ascii = ascii && cp.size == 1 && cp.value < 0x80;
+            k += cp.size;
+        }
+        out.literal_utf8[f] = literal;
+        out.literal_any[f] = literal && ascii;
         bool seen = false;
         for (std::size_t k = 0; k < out.distinct_count; ++k)
             seen = seen || out.distinct[k] == lead;
@@ -586,19 +601,20 @@ void prepare(const PrepareRequest &request, Prepared &out) noexcept
         integer_digits += n.run_size[k];
     if (p + integer_digits + (has_point ? 1 + fraction : 0) > request.limit)
         return refuse(out, "the amount is longer than the input format reads");
-    for (std::size_t k = 0; k < int_runs; ++k)
-        for (std::size_t d = 0; d < n.run_size[k]; ++d)
-            out.plain[p++] = text[n.run_start[k] + d];
+    for (std::size_t k = 0; k < int_runs; ++k) {
+        move_bytes(out.plain + p, text + n.run_start[k], n.run_size[k]);
+        p += n.run_size[k];
+    }
     if (has_point) {
         out.plain[p++] = '.';
-        std::memcpy(out.plain + p, text + n.run_start[n.runs - 1], fraction);
+        move_bytes(out.plain + p, text + n.run_start[n.runs - 1], fraction);
         p += fraction;
     }
     out.plain_size = p;
     out.value_known = plain_value(out.plain, p, out.value);
 
     if (request.automatic) {
-        std::memcpy(out.text, out.plain, p);
+        move_bytes(out.text, out.plain, p);
         out.size = p;
     } else {
         // In the locale's conventions: its separator where the field grouped, its point.
@@ -609,8 +625,8 @@ void prepare(const PrepareRequest &request, Prepared &out) noexcept
             return refuse(out, "the amount is longer than the input format reads");
         char *t = out.text;
         auto put = [&t](const char *from, std::size_t count) {
-            for (std::size_t k = 0; k < count; ++k)
-                *t++ = from[k];
+            move_bytes(t, from, count);
+            t += count;
         };
         if (negative)
             *t++ = '-';

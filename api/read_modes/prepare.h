@@ -23,6 +23,10 @@ inline constexpr std::size_t kMaxForms = 32;
 struct FormLeads {
     std::span<const std::string_view> forms;  // at most kMaxForms of them are looked for
     char lead[kMaxForms] = {};
+    // Whether a form's match is its own bytes (no blank, mark or character step 1 changes),
+    // for UTF-8 fields and, when the form is ASCII as well, for any field.
+    bool literal_utf8[kMaxForms] = {};
+    bool literal_any[kMaxForms] = {};
     char distinct[kMaxForms] = {};  // the lead bytes, each once
     std::size_t distinct_count = 0;
     bool anywhere = false;
