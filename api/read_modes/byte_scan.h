@@ -31,7 +31,7 @@ inline std::uint32_t bytes_among(const char *p, const char *bytes, std::size_t c
 
 // n bytes from src to dst, which may overlap it: the short runs a prepared read moves are
 // copied in at most two loads and two stores each, rather than by a call.
-inline void move_bytes(char *dst, const char *src, std::size_t n) noexcept
+[[gnu::always_inline]] inline void move_bytes(char *dst, const char *src, std::size_t n) noexcept
 {
     auto two = [&]<class Word>(Word) {
         Word head, tail;

@@ -141,31 +141,62 @@ std::size_t match_form(const char *text, std::size_t size, std::string_view form
     return t;
 }
 
+// The length of form f's match at text[i]; 0 when it does not start there.
+std::size_t form_length(const char *text, std::size_t size, std::size_t i, const FormLeads &leads,
+                        std::size_t f, bool utf8)
+{
+    std::string_view form = leads.forms[f];
+    std::size_t length = 0;
+    if (leads.pattern_size[f] == FormLeads::kNoPattern) {
+        length = match_form(text + i, size - i, form, utf8);
+    } else if (utf8 || !leads.multibyte[f]) {
+        // A form outside ASCII cannot be found in another encoding's bytes.
+        const char *pattern = leads.pattern[f];
+        std::size_t t = i;
+        bool matches = true;
+        for (std::size_t k = 0; k < leads.pattern_size[f] && matches; ++k) {
+            if (pattern[k] == ' ') {
+                while (t < size && text[t] == ' ')
+                    ++t;
+            } else if (t < size && text[t] == pattern[k]) {
+                ++t;
+            } else {
+                matches = false;
+            }
+        }
+        length = matches ? t - i : 0;
+    }
+    // A form of letters is a word of its own: "R" is not removed from "CR".
+    if (length != 0 && is_ascii_letter(form.front()) && i > 0 && is_ascii_letter(text[i - 1]))
+        length = 0;
+    if (length != 0 && is_ascii_letter(form.back()) && i + length < size && is_ascii_letter(text[i + length]))
+        length = 0;
+    return length;
+}
+
 // The length of the form that starts at text[i], the first that does; 0 when none does.
+// Without forms that may start anywhere, only those whose lead byte is text[i] are tried.
 std::size_t form_at(const char *text, std::size_t size, std::size_t i, const FormLeads &leads,
                     std::size_t count, bool utf8)
 {
     if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80)
         return 0;  // inside a character
-    std::span<const std::string_view> forms = leads.forms;
-    for (std::size_t f = 0; f < count; ++f) {
-        if (leads.lead[f] != 0 && leads.lead[f] != text[i])
+    if (leads.anywhere) {
+        for (std::size_t f = 0; f < count; ++f) {
+            if (leads.lead[f] != 0 && leads.lead[f] != text[i])
+                continue;
+            if (std::size_t length = form_length(text, size, i, leads, f, utf8))
+                return length;
+        }
+        return 0;
+    }
+    for (std::size_t k = 0; k < leads.distinct_count; ++k) {
+        if (leads.distinct[k] != text[i])
             continue;
-        std::size_t length;
-        if (utf8 ? leads.literal_utf8[f] : leads.literal_any[f])
-            length = size - i >= forms[f].size() && std::memcmp(text + i, forms[f].data(), forms[f].size()) == 0
-                         ? forms[f].size()
-                         : 0;
-        else
-            length = match_form(text + i, size - i, forms[f], utf8);
-        // A form of letters is a word of its own: "R" is not removed from "CR".
-        if (length != 0 && is_ascii_letter(forms[f].front()) && i > 0 && is_ascii_letter(text[i - 1]))
-            length = 0;
-        if (length != 0 && is_ascii_letter(forms[f].back()) && i + length < size &&
-            is_ascii_letter(text[i + length]))
-            length = 0;
-        if (length != 0)
-            return length;
+        for (std::size_t g = leads.group[k]; g < leads.group[k + 1]; ++g)
+            if (std::size_t length = form_length(text, size, i, leads, leads.by_lead[g], utf8))
+                return length;
+        return 0;
     }
     return 0;
 }
@@ -390,6 +421,46 @@ void refuse(Prepared &out, const char *reason)
 
 }  // namespace
 
+namespace {
+
+// Form f's pattern, as match_form reads the form.
+void make_pattern(std::string_view form, std::size_t f, FormLeads &out)
+{
+    char *pattern = out.pattern[f];
+    std::size_t size = 0;
+    bool fits = true;
+    auto put = [&](char c) {
+        if (size == FormLeads::kMaxPattern)
+            fits = false;
+        else
+            pattern[size++] = c;
+    };
+    for (std::size_t k = 0; k < form.size();) {
+        char c = form[k];
+        if (static_cast<unsigned char>(c) < 0x80 && c != ' ' && c != '\t') {
+            put(c);
+            ++k;
+            continue;
+        }
+        CodePoint cp = code_point(form.data() + k, form.size() - k, true);
+        out.multibyte[f] = out.multibyte[f] || cp.size > 1;
+        char b = class_byte(cp);
+        if (cp.kind == CharClass::space)
+            put(' ');
+        else if (cp.kind != CharClass::mark) {
+            if (b != 0)
+                put(b);
+            else
+                for (std::size_t j = 0; j < cp.size; ++j)
+                    put(form[k + j]);
+        }
+        k += cp.size;
+    }
+    out.pattern_size[f] = fits ? static_cast<std::uint8_t>(size) : FormLeads::kNoPattern;
+}
+
+}  // namespace
+
 void make_form_leads(std::span<const std::string_view> forms, FormLeads &out) noexcept
 {
     out = FormLeads{};
@@ -406,15 +477,7 @@ void make_form_leads(std::span<const std::string_view> forms, FormLeads &out) no
             lead = cp.kind == CharClass::space || cp.kind == CharClass::mark ? 0 : b != 0 ? b : first;
         }
         out.lead[f] = lead;
-        bool literal = !forms[f].empty(), ascii = true;
-        for (std::size_t k = 0; k < forms[f].size();) {
-            CodePoint cp = next_code_point(forms[f].data() + k, forms[f].size() - k);
-            literal = literal && cp.kind == CharClass::other && cp.value != '\t' && cp.value != ' ';
-            ascii = ascii && cp.size == 1 && cp.value < 0x80;
-            k += cp.size;
-        }
-        out.literal_utf8[f] = literal;
-        out.literal_any[f] = literal && ascii;
+        make_pattern(forms[f], f, out);
         bool seen = false;
         for (std::size_t k = 0; k < out.distinct_count; ++k)
             seen = seen || out.distinct[k] == lead;
@@ -422,6 +485,14 @@ void make_form_leads(std::span<const std::string_view> forms, FormLeads &out) no
             out.distinct[out.distinct_count++] = lead;
         out.anywhere = out.anywhere || lead == 0;
     }
+    std::size_t g = 0;
+    for (std::size_t k = 0; k < out.distinct_count; ++k) {
+        out.group[k] = static_cast<std::uint8_t>(g);
+        for (std::size_t f = 0; f < count; ++f)
+            if (out.lead[f] == out.distinct[k])
+                out.by_lead[g++] = static_cast<std::uint8_t>(f);
+    }
+    out.group[out.distinct_count] = static_cast<std::uint8_t>(g);
 }
 
 void make_convention_bytes(const Conventions &conventions, ConventionBytes &out) noexcept
@@ -624,20 +695,20 @@ void prepare(const PrepareRequest &request, Prepared &out) noexcept
         if (total > request.limit)
             return refuse(out, "the amount is longer than the input format reads");
         char *t = out.text;
-        auto put = [&t](const char *from, std::size_t count) {
-            move_bytes(t, from, count);
-            t += count;
-        };
         if (negative)
             *t++ = '-';
         for (std::size_t k = 0; k < int_runs; ++k) {
-            if (k != 0)
-                put(c.separator.data(), c.separator.size());
-            put(text + n.run_start[k], n.run_size[k]);
+            if (k != 0) {
+                move_bytes(t, c.separator.data(), c.separator.size());
+                t += c.separator.size();
+            }
+            move_bytes(t, text + n.run_start[k], n.run_size[k]);
+            t += n.run_size[k];
         }
         if (has_point) {
-            put(c.point.data(), c.point.size());
-            put(text + n.run_start[n.runs - 1], fraction);
+            move_bytes(t, c.point.data(), c.point.size());
+            t += c.point.size();
+            move_bytes(t, text + n.run_start[n.runs - 1], fraction);
         }
         out.size = total;
     }

@@ -23,12 +23,18 @@ inline constexpr std::size_t kMaxForms = 32;
 struct FormLeads {
     std::span<const std::string_view> forms;  // at most kMaxForms of them are looked for
     char lead[kMaxForms] = {};
-    // Whether a form's match is its own bytes (no blank, mark or character step 1 changes),
-    // for UTF-8 fields and, when the form is ASCII as well, for any field.
-    bool literal_utf8[kMaxForms] = {};
-    bool literal_any[kMaxForms] = {};
+    // Each form as the bytes step 1 makes of it, marks dropped and a blank for each space (which
+    // matches any run of blanks, none included); kNoPattern when it does not fit.
+    static constexpr std::size_t kMaxPattern = 32;
+    static constexpr std::uint8_t kNoPattern = 0xFF;
+    char pattern[kMaxForms][kMaxPattern] = {};
+    std::uint8_t pattern_size[kMaxForms] = {};
+    bool multibyte[kMaxForms] = {};  // holds a character of several bytes: UTF-8 fields only
     char distinct[kMaxForms] = {};  // the lead bytes, each once
     std::size_t distinct_count = 0;
+    // The forms of distinct lead k, in table order: by_lead[group[k]] to by_lead[group[k + 1]].
+    std::uint8_t by_lead[kMaxForms] = {};
+    std::uint8_t group[kMaxForms + 1] = {};
     bool anywhere = false;
 };
 
