@@ -75,20 +75,48 @@ std::size_t classify_text(std::string_view text, bool utf8, char *out)
     return n;
 }
 
-// Step 1 over a field into out, which holds kScanBlock bytes past the field: the field is
-// copied whole, and taken character by character only from the first byte step 1 changes.
+// Step 1 over a field in out, which holds kScanBlock bytes past the field: the field is copied
+// whole, and only the places of the bytes step 1 changes (outside ASCII, tabs), found sixteen
+// bytes at a time, are taken character by character; the ASCII between them moves down by what
+// the characters before saved.
 std::size_t classify_field(std::string_view field, bool utf8, char *out)
 {
     std::size_t size = field.size();
     move_bytes(out, field.data(), size);
     std::memset(out + size, 0, kScanBlock);
+    std::size_t n = 0, i = 0;  // written up to n, read up to i
     for (std::size_t block = 0; block < size; block += kScanBlock) {
-        if (std::uint32_t mask = unusual_bytes(out + block)) {
-            std::size_t first = block + static_cast<std::size_t>(std::countr_zero(mask));
-            return first + classify_text(field.substr(first), utf8, out + first);
+        std::uint32_t mask = unusual_bytes(out + block);
+        while (mask != 0) {
+            std::size_t at = block + static_cast<std::size_t>(std::countr_zero(mask));
+            mask &= mask - 1;
+            if (at < i)
+                continue;  // inside a character already taken
+            if (n != i)
+                move_bytes(out + n, out + i, at - i);
+            n += at - i;
+            i = at;
+            if (out[i] == '\t') {
+                out[n++] = ' ';
+                ++i;
+                continue;
+            }
+            CodePoint cp = code_point(out + i, size - i, utf8);
+            if (cp.kind != CharClass::mark) {
+                char b = class_byte(cp);
+                if (b != 0) {
+                    out[n++] = b;
+                } else {
+                    move_bytes(out + n, out + i, cp.size);
+                    n += cp.size;
+                }
+            }
+            i += cp.size;
         }
     }
-    return size;
+    if (n != i)
+        move_bytes(out + n, out + i, size - i);
+    return n + (size - i);
 }
 
 // A locale's point or separator as one byte of step 1's output; 0 when it is none or longer.
@@ -142,7 +170,7 @@ std::size_t match_form(const char *text, std::size_t size, std::string_view form
 }
 
 // The length of form f's match at text[i]; 0 when it does not start there.
-std::size_t form_length(const char *text, std::size_t size, std::size_t i, const FormLeads &leads,
+[[gnu::always_inline]] inline std::size_t form_length(const char *text, std::size_t size, std::size_t i, const FormLeads &leads,
                         std::size_t f, bool utf8)
 {
     std::string_view form = leads.forms[f];
