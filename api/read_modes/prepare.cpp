@@ -183,7 +183,7 @@ std::size_t match_form(const char *text, std::size_t size, std::string_view form
         std::size_t t = i;
         bool matches = true;
         for (std::size_t k = 0; k < leads.pattern_size[f] && matches; ++k) {
-            if (pattern[k] == ' ') {
+            if (leads.blank_runs[f] >> k & 1) {
                 while (t < size && text[t] == ' ')
                     ++t;
             } else if (t < size && text[t] == pattern[k]) {
@@ -473,9 +473,11 @@ void make_pattern(std::string_view form, std::size_t f, FormLeads &out)
         CodePoint cp = code_point(form.data() + k, form.size() - k, true);
         out.multibyte[f] = out.multibyte[f] || cp.size > 1;
         char b = class_byte(cp);
-        if (cp.kind == CharClass::space)
+        if (cp.kind == CharClass::space) {
+            if (size < FormLeads::kMaxPattern)
+                out.blank_runs[f] |= std::uint32_t{1} << size;
             put(' ');
-        else if (cp.kind != CharClass::mark) {
+        } else if (cp.kind != CharClass::mark) {
             if (b != 0)
                 put(b);
             else

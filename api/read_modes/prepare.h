@@ -23,11 +23,13 @@ inline constexpr std::size_t kMaxForms = 32;
 struct FormLeads {
     std::span<const std::string_view> forms;  // at most kMaxForms of them are looked for
     char lead[kMaxForms] = {};
-    // Each form as the bytes step 1 makes of it, marks dropped and a blank for each space (which
-    // matches any run of blanks, none included); kNoPattern when it does not fit.
+    // Each form as the bytes it matches, one by one as match_form takes them: marks dropped,
+    // and where blank_runs has bit k, pattern[k] stands for a run of blanks, none included;
+    // kNoPattern when it does not fit.
     static constexpr std::size_t kMaxPattern = 32;
     static constexpr std::uint8_t kNoPattern = 0xFF;
     char pattern[kMaxForms][kMaxPattern] = {};
+    std::uint32_t blank_runs[kMaxForms] = {};
     std::uint8_t pattern_size[kMaxForms] = {};
     bool multibyte[kMaxForms] = {};  // holds a character of several bytes: UTF-8 fields only
     char distinct[kMaxForms] = {};  // the lead bytes, each once
