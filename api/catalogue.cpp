@@ -1,6 +1,8 @@
 // The catalogue of input formats, built from the item records the modules declare.
 #include "api/catalogue.h"
 
+#include "api/read_modes/currency_aliases.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -55,6 +57,7 @@ void Catalogue::add(std::string_view module, std::span<const fmtitem> items,
         entry.info.default_decimals = item.decimals;
         entry.routine = routines[k];
         entry.info.currency = std::string(currency_of(entry.info.name));
+        make_form_leads(currency_aliases(entry.info.currency), entry.currency_forms);
         if (const CatalogueEntry *known = find(entry.info.name))
             throw Error("input format " + entry.info.name + " is offered by module " +
                         known->info.module + " and by module " + std::string(module));

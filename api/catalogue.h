@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "api/read_modes/prepare.h"
 #include "contract/family_records.h"
 #include "monrd/monrd.h"
 
@@ -15,6 +16,7 @@ namespace monrd::detail {
 struct CatalogueEntry {
     FormatInfo info;
     input_format_fn routine = nullptr;
+    FormLeads currency_forms;  // the currency's written forms, for prepared reads
 };
 
 class Catalogue {

@@ -1,6 +1,8 @@
 // The runtime: one host block, the modules entered with it, their catalogue, and the read of
 // one field as the host makes it.
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstdlib>
@@ -70,10 +72,40 @@ struct Runtime::Impl {
     std::uint64_t plain_locale = 0;
     bool utf8 = true;  // the host's encoding is UTF-8: prepared reads see Unicode characters
 
+    // A locale's conventions for prepared reads, asked of the host once per locale handle (a
+    // handle stands for the same locale for the whole process).
+    struct LocaleConventions {
+        std::atomic<bool> ready{false};
+        bool found = false;
+        detail::Conventions conventions;
+        detail::ConventionBytes bytes;
+    };
+    static constexpr std::size_t kConventionSlots = 256;  // handles 1 to 256; others asked per read
+    std::array<LocaleConventions, kConventionSlots> conventions_of;
+    std::mutex conventions_mutex;  // filling a slot only
+
+    // The slot of an open locale, filled on first use; null for a handle beyond the slots.
+    const LocaleConventions *locale_conventions(std::uint64_t locale) noexcept
+    {
+        if (locale == 0 || locale > kConventionSlots)
+            return nullptr;
+        LocaleConventions &slot = conventions_of[locale - 1];
+        if (!slot.ready.load(std::memory_order_acquire)) {
+            std::lock_guard<std::mutex> lock(conventions_mutex);
+            if (!slot.ready.load(std::memory_order_relaxed)) {
+                slot.found = detail::locale_conventions(locale, slot.conventions);
+                if (slot.found)
+                    detail::make_convention_bytes(slot.conventions, slot.bytes);
+                slot.ready.store(true, std::memory_order_release);
+            }
+        }
+        return &slot;
+    }
+
     // A read in a mode (api/read_modes/prepared_read.cpp). reason: why it was refused.
     Reading prepared_read(const InputFormat &format, std::string_view field, std::uint64_t locale,
                           const ReadOptions &options, detail::Prepared &prepared,
-                          const char *&reason) const noexcept;
+                          const char *&reason) noexcept;
 
     // One read, as the host makes it: the record filled from the format and the field, the
     // routine called, the status and the result taken back.
@@ -95,7 +127,7 @@ struct Runtime::Impl {
 
 Reading Runtime::Impl::prepared_read(const InputFormat &format, std::string_view field,
                                      std::uint64_t locale, const ReadOptions &options,
-                                     detail::Prepared &prepared, const char *&reason) const noexcept
+                                     detail::Prepared &prepared, const char *&reason) noexcept
 {
     const Reading refused{std::bit_cast<double>(kHostMissingBits), Missing::refused};
     double result = 0;
@@ -110,14 +142,23 @@ Reading Runtime::Impl::prepared_read(const InputFormat &format, std::string_view
     detail::Conventions conventions;
     detail::PrepareRequest request;
     request.field = format.has_width() ? field.substr(0, format.bytes_read(field.size())) : field;
-    request.aliases = detail::currency_aliases(info.currency);
+    request.aliases = format.entry_->currency_forms.forms;
+    request.leads = &format.entry_->currency_forms;
     request.decimals = info.default_decimals;
     request.limit = static_cast<std::size_t>(format.has_width() ? format.width() : info.max_width);
     request.automatic = options.mode == Mode::automatic;
     request.bank_markers = options.bank_markers;
     request.utf8 = utf8;
-    if (!request.automatic && detail::locale_conventions(locale, conventions))
-        request.conventions = &conventions;
+    if (!request.automatic) {
+        if (const LocaleConventions *slot = locale_conventions(locale)) {
+            if (slot->found) {
+                request.conventions = &slot->conventions;
+                request.convention_bytes = &slot->bytes;
+            }
+        } else if (detail::locale_conventions(locale, conventions)) {
+            request.conventions = &conventions;
+        }
+    }
     detail::prepare(request, prepared);
 
     if (prepared.verdict == detail::Verdict::no_number)
@@ -131,9 +172,10 @@ Reading Runtime::Impl::prepared_read(const InputFormat &format, std::string_view
     call(format, text, read_in, result, record);
 
     // The guard knows the amount; a read that gives anything else is not trusted.
-    double expected = 0;
+    double expected = prepared.value;
     std::string_view plain = prepared.plain_text();
-    if (read_standard_numeric(plain.data(), static_cast<std::int32_t>(plain.size()), 0, &expected) != 0 ||
+    if ((!prepared.value_known &&
+         read_standard_numeric(plain.data(), static_cast<std::int32_t>(plain.size()), 0, &expected) != 0) ||
         std::isnan(result) || result != expected) {
         reason = "the input format read the prepared text otherwise";
         return refused;

@@ -9,9 +9,12 @@
 // Only then is the amount written out, in the locale's conventions for the input format.
 #include "api/read_modes/prepare.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 
+#include "api/read_modes/byte_scan.h"
 #include "api/read_modes/unicode_classes.h"
 
 namespace monrd::detail {
@@ -72,6 +75,50 @@ std::size_t classify_text(std::string_view text, bool utf8, char *out)
     return n;
 }
 
+// Step 1 over a field in out, which holds kScanBlock bytes past the field: the field is copied
+// whole, and only the places of the bytes step 1 changes (outside ASCII, tabs), found sixteen
+// bytes at a time, are taken character by character; the ASCII between them moves down by what
+// the characters before saved.
+std::size_t classify_field(std::string_view field, bool utf8, char *out)
+{
+    std::size_t size = field.size();
+    move_bytes(out, field.data(), size);
+    std::memset(out + size, 0, kScanBlock);
+    std::size_t n = 0, i = 0;  // written up to n, read up to i
+    for (std::size_t block = 0; block < size; block += kScanBlock) {
+        std::uint32_t mask = unusual_bytes(out + block);
+        while (mask != 0) {
+            std::size_t at = block + static_cast<std::size_t>(std::countr_zero(mask));
+            mask &= mask - 1;
+            if (at < i)
+                continue;  // inside a character already taken
+            if (n != i)
+                move_bytes(out + n, out + i, at - i);
+            n += at - i;
+            i = at;
+            if (out[i] == '\t') {
+                out[n++] = ' ';
+                ++i;
+                continue;
+            }
+            CodePoint cp = code_point(out + i, size - i, utf8);
+            if (cp.kind != CharClass::mark) {
+                char b = class_byte(cp);
+                if (b != 0) {
+                    out[n++] = b;
+                } else {
+                    move_bytes(out + n, out + i, cp.size);
+                    n += cp.size;
+                }
+            }
+            i += cp.size;
+        }
+    }
+    if (n != i)
+        move_bytes(out + n, out + i, size - i);
+    return n + (size - i);
+}
+
 // A locale's point or separator as one byte of step 1's output; 0 when it is none or longer.
 char convention_byte(std::string_view text, bool utf8)
 {
@@ -122,61 +169,120 @@ std::size_t match_form(const char *text, std::size_t size, std::string_view form
     return t;
 }
 
-// Step 2 in place; true when some form was found.
-bool remove_forms(char *text, std::size_t &size, std::span<const std::string_view> forms, bool utf8)
+// The length of form f's match at text[i]; 0 when it does not start there.
+[[gnu::always_inline]] inline std::size_t form_length(const char *text, std::size_t size, std::size_t i, const FormLeads &leads,
+                        std::size_t f, bool utf8)
 {
-    // The byte each form's match must start with, so that most positions try no form at all;
-    // 0 for a form that starts with a blank or a mark, which any position may start.
-    constexpr std::size_t kMaxForms = 32;
-    char lead[kMaxForms];
-    std::size_t count = forms.size() < kMaxForms ? forms.size() : kMaxForms;
-    // And the set of those bytes, so that a position no form starts at is passed at once.
-    std::uint64_t leads[4] = {};
-    bool anywhere = false;
-    for (std::size_t f = 0; f < count; ++f) {
-        char first = forms[f][0];
-        if (static_cast<unsigned char>(first) < 0x80) {
-            lead[f] = first == ' ' || first == '\t' ? 0 : first;
-        } else {
-            CodePoint cp = next_code_point(forms[f].data(), forms[f].size());
-            char b = class_byte(cp);
-            lead[f] = cp.kind == CharClass::space || cp.kind == CharClass::mark ? 0 : b != 0 ? b : first;
+    std::string_view form = leads.forms[f];
+    std::size_t length = 0;
+    if (leads.pattern_size[f] == FormLeads::kNoPattern) {
+        length = match_form(text + i, size - i, form, utf8);
+    } else if (utf8 || !leads.multibyte[f]) {
+        // A form outside ASCII cannot be found in another encoding's bytes.
+        const char *pattern = leads.pattern[f];
+        std::size_t t = i;
+        bool matches = true;
+        for (std::size_t k = 0; k < leads.pattern_size[f] && matches; ++k) {
+            if (leads.blank_runs[f] >> k & 1) {
+                while (t < size && text[t] == ' ')
+                    ++t;
+            } else if (t < size && text[t] == pattern[k]) {
+                ++t;
+            } else {
+                matches = false;
+            }
         }
-        auto byte = static_cast<unsigned char>(lead[f]);
-        leads[byte >> 6] |= std::uint64_t{1} << (byte & 63);
-        anywhere = anywhere || lead[f] == 0;
+        length = matches ? t - i : 0;
     }
-    bool found = false;
-    std::size_t n = 0;
-    for (std::size_t i = 0; i < size;) {
-        auto byte = static_cast<unsigned char>(text[i]);
-        if (!anywhere && (leads[byte >> 6] >> (byte & 63) & 1) == 0) {
-            text[n++] = text[i++];
-            continue;
-        }
-        bool starts = (byte & 0xC0) != 0x80;
-        std::size_t length = 0;
-        for (std::size_t f = 0; starts && f < count && length == 0; ++f) {
-            if (lead[f] != 0 && lead[f] != text[i])
+    // A form of letters is a word of its own: "R" is not removed from "CR".
+    if (length != 0 && is_ascii_letter(form.front()) && i > 0 && is_ascii_letter(text[i - 1]))
+        length = 0;
+    if (length != 0 && is_ascii_letter(form.back()) && i + length < size && is_ascii_letter(text[i + length]))
+        length = 0;
+    return length;
+}
+
+// The length of the form that starts at text[i], the first that does; 0 when none does.
+// Without forms that may start anywhere, only those whose lead byte is text[i] are tried.
+std::size_t form_at(const char *text, std::size_t size, std::size_t i, const FormLeads &leads,
+                    std::size_t count, bool utf8)
+{
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80)
+        return 0;  // inside a character
+    if (leads.anywhere) {
+        for (std::size_t f = 0; f < count; ++f) {
+            if (leads.lead[f] != 0 && leads.lead[f] != text[i])
                 continue;
-            length = match_form(text + i, size - i, forms[f], utf8);
-            // A form of letters is a word of its own: "R" is not removed from "CR".
-            if (length != 0 && is_ascii_letter(forms[f].front()) && i > 0 && is_ascii_letter(text[i - 1]))
-                length = 0;
-            if (length != 0 && is_ascii_letter(forms[f].back()) && i + length < size &&
-                is_ascii_letter(text[i + length]))
-                length = 0;
+            if (std::size_t length = form_length(text, size, i, leads, f, utf8))
+                return length;
         }
+        return 0;
+    }
+    for (std::size_t k = 0; k < leads.distinct_count; ++k) {
+        if (leads.distinct[k] != text[i])
+            continue;
+        for (std::size_t g = leads.group[k]; g < leads.group[k + 1]; ++g)
+            if (std::size_t length = form_length(text, size, i, leads, leads.by_lead[g], utf8))
+                return length;
+        return 0;
+    }
+    return 0;
+}
+
+// Step 2 in place; true when some form was found. text holds kScanBlock readable bytes past
+// size. Only the places a form's lead byte stands at are tried, found sixteen bytes at a time;
+// the bytes between them move down by what the removed forms saved.
+bool remove_forms(char *text, std::size_t &size, const FormLeads &leads, bool utf8)
+{
+    std::size_t count = leads.forms.size() < kMaxForms ? leads.forms.size() : kMaxForms;
+    bool found = false;
+    std::size_t n = 0, i = 0;  // written up to n, read up to i
+    auto try_at = [&](std::size_t at) {
+        if (n != i)
+            move_bytes(text + n, text + i, at - i);
+        n += at - i;
+        i = at;
+        std::size_t length = form_at(text, size, i, leads, count, utf8);
         if (length != 0) {
             text[n++] = ' ';
             i += length;
             found = true;
-        } else {
-            text[n++] = text[i++];
+        }
+    };
+    if (leads.anywhere) {
+        // A form that starts with a blank or a mark may start anywhere.
+        while (i < size) {
+            std::size_t before = i;
+            try_at(i);
+            if (i == before) {
+                text[n++] = text[i++];
+            }
+        }
+    } else {
+        for (std::size_t block = 0; block < size; block += kScanBlock) {
+            std::uint32_t mask = bytes_among(text + block, leads.distinct, leads.distinct_count);
+            while (mask != 0) {
+                std::size_t at = block + static_cast<std::size_t>(std::countr_zero(mask));
+                mask &= mask - 1;
+                if (at >= size)
+                    break;
+                if (at >= i)
+                    try_at(at);
+            }
         }
     }
-    size = n;
+    if (n != i)
+        move_bytes(text + n, text + i, size - i);
+    size = n + (size - i);
     return found;
+}
+
+// Step 2 for forms whose leads were not worked out beforehand.
+bool remove_forms_of(char *text, std::size_t &size, std::span<const std::string_view> forms, bool utf8)
+{
+    FormLeads leads;
+    make_form_leads(forms, leads);
+    return remove_forms(text, size, leads, utf8);
 }
 
 // Step 3: a marker at either end, as its own word; +1 credit, -1 debit, 0 none.
@@ -245,10 +351,10 @@ struct Resolved {
     const char *reason = nullptr;
 };
 
-void resolve_lenient(const Number &n, const Conventions &c, bool utf8, Resolved &r)
+void resolve_lenient(const Number &n, const ConventionBytes &bytes, bool utf8, Resolved &r)
 {
-    char point = convention_byte(c.point, utf8);
-    char separator = convention_byte(c.separator, utf8);
+    char point = bytes.point[utf8];
+    char separator = bytes.separator[utf8];
     // Where the locale groups with a blank or an apostrophe, other software often groups with
     // whichever of "." and "," is not the locale's point (de_AT: «1.234,56» beside «1 234,56»).
     char other_mark = separator == '.' || separator == ',' ? 0 : point == ',' ? '.' : point == '.' ? ',' : 0;
@@ -306,6 +412,34 @@ void resolve_automatic(const Number &n, int decimals, Resolved &r)
     }
 }
 
+// The double of a "[-]digits[.digits]" text, in the case where one division rounds exactly once:
+// what the standard numeric reader gives for it. False outside that case.
+bool plain_value(const char *text, std::size_t size, double &value)
+{
+    static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                       1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    std::size_t i = size != 0 && text[0] == '-' ? 1 : 0;
+    bool negative = i == 1;
+    std::uint64_t mantissa = 0;
+    std::size_t digits = 0, places = 0;
+    bool point = false;
+    for (; i < size; ++i) {
+        if (text[i] == '.') {
+            point = true;
+            continue;
+        }
+        mantissa = mantissa * 10 + static_cast<unsigned>(text[i] - '0');
+        ++digits;
+        places += point;
+    }
+    if (digits == 0 || digits > 19 || mantissa > (std::uint64_t{1} << 53) || places >= std::size(kPowersOfTen))
+        return false;
+    double v = static_cast<double>(mantissa) / kPowersOfTen[places];
+    value = negative ? -v : v;
+    return true;
+}
+
 void refuse(Prepared &out, const char *reason)
 {
     out.verdict = Verdict::refused;
@@ -315,19 +449,106 @@ void refuse(Prepared &out, const char *reason)
 
 }  // namespace
 
+namespace {
+
+// Form f's pattern, as match_form reads the form.
+void make_pattern(std::string_view form, std::size_t f, FormLeads &out)
+{
+    char *pattern = out.pattern[f];
+    std::size_t size = 0;
+    bool fits = true;
+    auto put = [&](char c) {
+        if (size == FormLeads::kMaxPattern)
+            fits = false;
+        else
+            pattern[size++] = c;
+    };
+    for (std::size_t k = 0; k < form.size();) {
+        char c = form[k];
+        if (static_cast<unsigned char>(c) < 0x80 && c != ' ' && c != '\t') {
+            put(c);
+            ++k;
+            continue;
+        }
+        CodePoint cp = code_point(form.data() + k, form.size() - k, true);
+        out.multibyte[f] = out.multibyte[f] || cp.size > 1;
+        char b = class_byte(cp);
+        if (cp.kind == CharClass::space) {
+            if (size < FormLeads::kMaxPattern)
+                out.blank_runs[f] |= std::uint32_t{1} << size;
+            put(' ');
+        } else if (cp.kind != CharClass::mark) {
+            if (b != 0)
+                put(b);
+            else
+                for (std::size_t j = 0; j < cp.size; ++j)
+                    put(form[k + j]);
+        }
+        k += cp.size;
+    }
+    out.pattern_size[f] = fits ? static_cast<std::uint8_t>(size) : FormLeads::kNoPattern;
+}
+
+}  // namespace
+
+void make_form_leads(std::span<const std::string_view> forms, FormLeads &out) noexcept
+{
+    out = FormLeads{};
+    out.forms = forms;
+    std::size_t count = forms.size() < kMaxForms ? forms.size() : kMaxForms;
+    for (std::size_t f = 0; f < count; ++f) {
+        char first = forms[f][0];
+        char lead;
+        if (static_cast<unsigned char>(first) < 0x80) {
+            lead = first == ' ' || first == '\t' ? 0 : first;
+        } else {
+            CodePoint cp = next_code_point(forms[f].data(), forms[f].size());
+            char b = class_byte(cp);
+            lead = cp.kind == CharClass::space || cp.kind == CharClass::mark ? 0 : b != 0 ? b : first;
+        }
+        out.lead[f] = lead;
+        make_pattern(forms[f], f, out);
+        bool seen = false;
+        for (std::size_t k = 0; k < out.distinct_count; ++k)
+            seen = seen || out.distinct[k] == lead;
+        if (!seen)
+            out.distinct[out.distinct_count++] = lead;
+        out.anywhere = out.anywhere || lead == 0;
+    }
+    std::size_t g = 0;
+    for (std::size_t k = 0; k < out.distinct_count; ++k) {
+        out.group[k] = static_cast<std::uint8_t>(g);
+        for (std::size_t f = 0; f < count; ++f)
+            if (out.lead[f] == out.distinct[k])
+                out.by_lead[g++] = static_cast<std::uint8_t>(f);
+    }
+    out.group[out.distinct_count] = static_cast<std::uint8_t>(g);
+}
+
+void make_convention_bytes(const Conventions &conventions, ConventionBytes &out) noexcept
+{
+    for (int utf8 = 0; utf8 < 2; ++utf8) {
+        out.point[utf8] = convention_byte(conventions.point, utf8 != 0);
+        out.separator[utf8] = convention_byte(conventions.separator, utf8 != 0);
+    }
+}
+
 void prepare(const PrepareRequest &request, Prepared &out) noexcept
 {
     out.verdict = Verdict::refused;
     out.reason = "";
     out.size = out.plain_size = 0;
+    out.value_known = false;
     if (request.field.size() > kMaxPreparedField)
         return refuse(out, "the field is longer than a prepared read takes");
     if (!request.automatic && request.conventions == nullptr)
         return refuse(out, "the locale's conventions could not be had");
 
-    char text[kMaxPreparedField];
-    std::size_t size = classify_text(request.field, request.utf8, text);
-    bool symbol = remove_forms(text, size, request.aliases, request.utf8);
+    char text[kMaxPreparedField + kScanBlock];
+    std::size_t size = classify_field(request.field, request.utf8, text);
+    std::memset(text + size, 0, kScanBlock);
+    bool symbol = request.leads != nullptr ? remove_forms(text, size, *request.leads, request.utf8)
+                                           : remove_forms_of(text, size, request.aliases, request.utf8);
     int marker = request.bank_markers ? take_bank_marker(text, size) : 0;
 
     // Signs and parentheses around one number.
@@ -409,6 +630,8 @@ void prepare(const PrepareRequest &request, Prepared &out) noexcept
             std::memcpy(out.text, "0", 1);
             std::memcpy(out.plain, "0", 1);
             out.size = out.plain_size = 1;
+            out.value = 0;
+            out.value_known = true;
             out.verdict = Verdict::amount;
             return;
         }
@@ -422,8 +645,15 @@ void prepare(const PrepareRequest &request, Prepared &out) noexcept
     Resolved r;
     if (request.automatic)
         resolve_automatic(n, request.decimals, r);
-    else
-        resolve_lenient(n, *request.conventions, request.utf8, r);
+    else {
+        ConventionBytes own_bytes;
+        const ConventionBytes *bytes = request.convention_bytes;
+        if (bytes == nullptr) {
+            make_convention_bytes(*request.conventions, own_bytes);
+            bytes = &own_bytes;
+        }
+        resolve_lenient(n, *bytes, request.utf8, r);
+    }
     if (r.reason != nullptr)
         return refuse(out, r.reason);
 
@@ -472,18 +702,20 @@ void prepare(const PrepareRequest &request, Prepared &out) noexcept
         integer_digits += n.run_size[k];
     if (p + integer_digits + (has_point ? 1 + fraction : 0) > request.limit)
         return refuse(out, "the amount is longer than the input format reads");
-    for (std::size_t k = 0; k < int_runs; ++k)
-        for (std::size_t d = 0; d < n.run_size[k]; ++d)
-            out.plain[p++] = text[n.run_start[k] + d];
+    for (std::size_t k = 0; k < int_runs; ++k) {
+        move_bytes(out.plain + p, text + n.run_start[k], n.run_size[k]);
+        p += n.run_size[k];
+    }
     if (has_point) {
         out.plain[p++] = '.';
-        std::memcpy(out.plain + p, text + n.run_start[n.runs - 1], fraction);
+        move_bytes(out.plain + p, text + n.run_start[n.runs - 1], fraction);
         p += fraction;
     }
     out.plain_size = p;
+    out.value_known = plain_value(out.plain, p, out.value);
 
     if (request.automatic) {
-        std::memcpy(out.text, out.plain, p);
+        move_bytes(out.text, out.plain, p);
         out.size = p;
     } else {
         // In the locale's conventions: its separator where the field grouped, its point.
@@ -493,20 +725,20 @@ void prepare(const PrepareRequest &request, Prepared &out) noexcept
         if (total > request.limit)
             return refuse(out, "the amount is longer than the input format reads");
         char *t = out.text;
-        auto put = [&t](const char *from, std::size_t count) {
-            for (std::size_t k = 0; k < count; ++k)
-                *t++ = from[k];
-        };
         if (negative)
             *t++ = '-';
         for (std::size_t k = 0; k < int_runs; ++k) {
-            if (k != 0)
-                put(c.separator.data(), c.separator.size());
-            put(text + n.run_start[k], n.run_size[k]);
+            if (k != 0) {
+                move_bytes(t, c.separator.data(), c.separator.size());
+                t += c.separator.size();
+            }
+            move_bytes(t, text + n.run_start[k], n.run_size[k]);
+            t += n.run_size[k];
         }
         if (has_point) {
-            put(c.point.data(), c.point.size());
-            put(text + n.run_start[n.runs - 1], fraction);
+            move_bytes(t, c.point.data(), c.point.size());
+            t += c.point.size();
+            move_bytes(t, text + n.run_start[n.runs - 1], fraction);
         }
         out.size = total;
     }
