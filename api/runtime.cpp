@@ -53,6 +53,35 @@ std::int32_t clamp_length(std::size_t n)
     return n > INT32_MAX ? INT32_MAX : static_cast<std::int32_t>(n);
 }
 
+// What a routine's status and result say: 1 is an empty field (the host's missing value); 0 is
+// a number, or a NaN for a field without one.
+Reading reading_of(std::int32_t status, double result)
+{
+    if (status == 1)
+        return {result, Missing::empty};
+    if (std::isnan(result))
+        return {result, Missing::no_number};
+    return {result, Missing::none};
+}
+
+// A batch read writes one reading per field.
+void check_room(std::size_t fields, std::size_t readings)
+{
+    if (readings != fields)
+        throw Error("read: " + std::to_string(fields) + " fields but room for " +
+                    std::to_string(readings) + " readings");
+}
+
+bool prepares(const ReadOptions &options) { return options.mode != Mode::strict || options.bank_markers; }
+
+// Bank markers are a preparation: asked for alone, they come with a lenient read.
+ReadOptions effective(ReadOptions options)
+{
+    if (options.mode == Mode::strict && options.bank_markers)
+        options.mode = Mode::lenient;
+    return options;
+}
+
 }  // namespace
 
 struct Runtime::Impl {
@@ -102,7 +131,8 @@ struct Runtime::Impl {
         return &slot;
     }
 
-    // A read in a mode (api/read_modes/prepared_read.cpp). reason: why it was refused.
+    // A read in a mode: prepared, guarded, then read by the input format. reason: why it was
+    // refused.
     Reading prepared_read(const InputFormat &format, std::string_view field, std::uint64_t locale,
                           const ReadOptions &options, detail::Prepared &prepared,
                           const char *&reason) noexcept;
@@ -315,20 +345,13 @@ Reading Runtime::read(const InputFormat &format, std::string_view field,
     double result = 0;
     ifmcall record;
     std::int32_t status = impl_->call(format, field, locale.handle(), result, record);
-    // 1: an empty field, the host's missing value; 0: a number, or a NaN for a field without one.
-    if (status == 1)
-        return {result, Missing::empty};
-    if (std::isnan(result))
-        return {result, Missing::no_number};
-    return {result, Missing::none};
+    return reading_of(status, result);
 }
 
 void Runtime::read(const InputFormat &format, std::span<const std::string_view> fields,
                    const Locale &locale, std::span<Reading> out) const
 {
-    if (out.size() != fields.size())
-        throw Error("read: " + std::to_string(fields.size()) + " fields but room for " +
-                    std::to_string(out.size()) + " readings");
+    check_room(fields.size(), out.size());
     for (std::size_t i = 0; i < fields.size(); ++i)
         out[i] = read(format, fields[i], locale);
 }
@@ -369,9 +392,7 @@ Explanation Runtime::explain(const InputFormat &format, std::string_view field,
     e.conventions = std::move(trace.conventions);
     e.numeric_calls = std::move(trace.numeric_calls);
     e.status = status;
-    e.reading = status == 1         ? Reading{result, Missing::empty}
-                : std::isnan(result) ? Reading{result, Missing::no_number}
-                                     : Reading{result, Missing::none};
+    e.reading = reading_of(status, result);
 
     e.transcoder_calls = std::move(trace.transcoder_calls);
 
@@ -393,10 +414,6 @@ Explanation Runtime::explain(const InputFormat &format, std::string_view field,
     return e;
 }
 
-}  // namespace monrd
-
-namespace monrd {
-
 std::optional<std::int64_t> InputFormat::minor_units(const Reading &reading) const noexcept
 {
     if (!reading.has_value() || decimals_ < 0 || decimals_ > 18)
@@ -414,16 +431,6 @@ std::optional<std::int64_t> InputFormat::minor_units(const Reading &reading) con
     return units;
 }
 
-bool prepares(const ReadOptions &options) { return options.mode != Mode::strict || options.bank_markers; }
-
-// Bank markers are a preparation: asked for alone, they come with a lenient read.
-ReadOptions effective(ReadOptions options)
-{
-    if (options.mode == Mode::strict && options.bank_markers)
-        options.mode = Mode::lenient;
-    return options;
-}
-
 Reading Runtime::read(const InputFormat &format, std::string_view field, const Locale &locale,
                       const ReadOptions &options) const noexcept
 {
@@ -437,9 +444,7 @@ Reading Runtime::read(const InputFormat &format, std::string_view field, const L
 void Runtime::read(const InputFormat &format, std::span<const std::string_view> fields,
                    const Locale &locale, std::span<Reading> out, const ReadOptions &options) const
 {
-    if (out.size() != fields.size())
-        throw Error("read: " + std::to_string(fields.size()) + " fields but room for " +
-                    std::to_string(out.size()) + " readings");
+    check_room(fields.size(), out.size());
     for (std::size_t i = 0; i < fields.size(); ++i)
         out[i] = read(format, fields[i], locale, options);
 }
