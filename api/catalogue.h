@@ -51,8 +51,6 @@ struct FormatName {
     std::string decimals_text;
 };
 
-// A text as it can stand in a message: bytes outside printable ASCII as \xHH.
-std::string printable(std::string_view text);
 
 // Reads "NAME", "NAME.", "NAME.d", "NAMEw." and "NAMEw.d"; throws Error naming the problem.
 FormatName split_format_name(std::string_view text);

@@ -42,9 +42,6 @@ std::string upper(std::string_view text)
 
 }  // namespace
 
-// A name as it can stand in a message: escaped and shortened as every outside name is.
-std::string printable(std::string_view text) { return shown_text(text); }
-
 FormatName split_format_name(std::string_view text)
 {
     if (text.empty())
@@ -75,15 +72,15 @@ FormatName split_format_name(std::string_view text)
         // adding one would not make a valid name, so the forms are named instead.
         for (char c : text.substr(0, digits))
             if (!is_name_char(c))
-                throw Error("input format \"" + printable(text) +
+                throw Error("input format \"" + shown_text(text) +
                             "\" is not written NAME, NAMEw. or NAMEw.d (such as NLMNLEUR12.2)");
-        throw Error("input format \"" + printable(text) + "\": a width ends with \".\" (" +
-                    printable(text) + ".)");
+        throw Error("input format \"" + shown_text(text) + "\": a width ends with \".\" (" +
+                    shown_text(text) + ".)");
     }
 
     parsed.name = upper(text.substr(0, name_end));
     if (parsed.name.empty())
-        throw Error("input format \"" + printable(text) + "\" has no name before its width");
+        throw Error("input format \"" + shown_text(text) + "\" has no name before its width");
     return parsed;
 }
 

@@ -12,6 +12,7 @@
 
 #include "contract/image_records.h"
 #include "api/catalogue.h"
+#include "host/shown_text.h"
 #include "api/elf_image.h"
 #include "monrd/monrd.h"
 
@@ -34,7 +35,7 @@ bool is_entered(void *handle)
 // A fixed text field of a record as it can be shown: up to its first NUL, escaped.
 std::string shown(const char *bytes, std::size_t size)
 {
-    return printable(std::string_view(bytes, ::strnlen(bytes, size)));
+    return shown_text(std::string_view(bytes, ::strnlen(bytes, size)));
 }
 
 // The text of a NUL-padded field; false when the field has no NUL.

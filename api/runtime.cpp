@@ -11,6 +11,7 @@
 #include "contract/ifmcall.h"
 #include "monrd/monrd.h"
 #include "api/catalogue.h"
+#include "host/shown_text.h"
 #include "api/module_loader.h"
 #include "api/read_modes/conventions.h"
 #include "api/read_modes/currency_aliases.h"
@@ -300,7 +301,7 @@ InputFormat Runtime::input_format(std::string_view name) const
     const detail::CatalogueEntry *entry = impl_->catalogue.find(parsed.name);
     if (entry == nullptr) {
         std::vector<std::string> close = impl_->catalogue.closest(parsed.name);
-        std::string message = "unknown input format \"" + detail::printable(parsed.name) + "\"";
+        std::string message = "unknown input format \"" + shown_text(parsed.name) + "\"";
         for (std::size_t i = 0; i < close.size(); ++i)
             message += (i == 0 ? " (closest: " : ", ") + close[i];
         if (!close.empty())
@@ -310,11 +311,11 @@ InputFormat Runtime::input_format(std::string_view name) const
 
     const FormatInfo &info = entry->info;
     if (parsed.width_given && (parsed.width < info.min_width || parsed.width > info.max_width))
-        throw Error("input format " + detail::printable(name) + ": width " + parsed.width_text +
+        throw Error("input format " + shown_text(name) + ": width " + parsed.width_text +
                     " is out of range (" + info.name + " takes " +
                     std::to_string(info.min_width) + " to " + std::to_string(info.max_width) + ")");
     if (parsed.decimals_given && parsed.decimals > kMaxDecimals)
-        throw Error("input format " + detail::printable(name) + ": " + parsed.decimals_text +
+        throw Error("input format " + shown_text(name) + ": " + parsed.decimals_text +
                     " decimals are out of range (0 to " +
                     std::to_string(kMaxDecimals) + ")");
 
