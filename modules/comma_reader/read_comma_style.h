@@ -12,8 +12,8 @@ extern "C" {
 #endif
 
 /* What zifmcma does with call, reading text and textlen from here instead of the record. text
- * holds BYTE_BLOCK readable bytes, which the read may rewrite, and BYTE_BLOCK_SLACK writable ones after
- * them. */
+ * holds 2 * BYTE_BLOCK readable bytes, which the read may rewrite, and BYTE_BLOCK_SLACK writable
+ * ones after them: the text it keeps starts after the dropped bytes in front of it. */
 int32_t read_comma_style(struct ifmcall *call, unsigned char *text, int32_t textlen);
 
 #ifdef __cplusplus

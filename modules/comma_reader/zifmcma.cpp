@@ -38,13 +38,16 @@ int32_t read_comma_style(struct ifmcall *call, unsigned char *text, int32_t text
     /* Dropped wherever they stand; a ")" never makes an amount negative, only a leading "(". */
     struct byte_block block = load_block(text);
     uint32_t field = first_bytes(n);
-    uint32_t dropped = (bytes_equal(block, ',') | bytes_equal(block, '$') | bytes_equal(block, '%') |
-                        bytes_equal(block, ')') | bytes_equal(block, ' ')) & field;
+    static const unsigned char decorations[] = {',', '$', '%', ')', ' '};
+    uint32_t dropped = bytes_in(block, decorations, sizeof decorations) & field;
     uint32_t keep = field & ~dropped;
     if (keep == 0) return 0; /* nothing but ignored characters: the missing value stands */
     /* only the first byte kept may be "(" */
     uint32_t late_paren = bytes_equal(block, '(') & keep & (keep - 1);
-    int32_t kept = keep_bytes(text, n, keep);
+    /* dropped bytes in front need no move: the text starts after them */
+    int32_t lead = __builtin_ctz(keep);
+    text += lead;
+    int32_t kept = keep_bytes(text, n - lead, keep >> lead);
 
     unsigned char *p = text;
     int32_t negative = *p == '(' || *p == '-';
@@ -93,7 +96,7 @@ MONRD_EXPORT int32_t zifmcma(struct ifmcall *call)
 {
     /* A private copy of what may be read: the caller's text is never written, nor read past
      * the bytes it has. */
-    unsigned char work[BYTE_BLOCK + BYTE_BLOCK_SLACK] = {};
+    unsigned char work[2 * BYTE_BLOCK + BYTE_BLOCK_SLACK] = {};
     int32_t n = call->w < call->textlen ? call->w : call->textlen;
     if (n > ZIFMCMA_MAX_WIDTH) n = ZIFMCMA_MAX_WIDTH;
     if (n > 0 && !(call->flags & IFMCALL_CHECK_RANGE && (call->w > ZIFMCMA_MAX_WIDTH || call->d < 0 ||

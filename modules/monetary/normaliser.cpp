@@ -41,9 +41,10 @@ static int32_t read_empty_field(ifmcall *call)
     char symbol_buffer[MONETARY_BUFFER];
     monetary_symbol symbol = step(row, symbol_buffer);
 
-    // The text starts a block into the buffer, so that the sign rewrite has the byte before it
-    // for a "-", and is followed by room for the rewrites' whole-block loads and stores.
-    alignas(16) unsigned char buffer[BYTE_BLOCK / 2 + 2 * BYTE_BLOCK];
+    // The text starts half a block into the buffer, so that the sign rewrite has the byte before
+    // it for a "-", and is followed by room for the rewrites' whole-block loads and stores (zifmcma's
+    // reader may start its block anywhere in the first one).
+    alignas(16) unsigned char buffer[BYTE_BLOCK / 2 + 3 * BYTE_BLOCK];
     unsigned char *text = buffer + BYTE_BLOCK / 2;
     byte_block block = load_field(reinterpret_cast<const unsigned char *>(call->text), count);
     store_block(text, block);

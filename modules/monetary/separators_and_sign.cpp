@@ -22,26 +22,16 @@
 
 namespace {
 
-// The bytes a notation deletes; -1 matches no byte.
-struct notation {
-    int a, b;
-    bool empty() const { return a < 0; }
-    uint32_t in(byte_block block) const
-    {
-        if (a < 0)
-            return 0;
-        uint32_t mask = bytes_equal(block, static_cast<unsigned char>(a));
-        return a == b ? mask : mask | bytes_equal(block, static_cast<unsigned char>(b));
-    }
-};
-
-notation notation_of(uint8_t sign_posn, const char *sign)
+// Where a sign notation stands: parentheses when its sign position is 0, else the sign's first
+// byte; nowhere for an empty sign.
+uint32_t notation_bytes(byte_block block, uint8_t sign_posn, const char *sign)
 {
+    static const unsigned char parentheses[] = {'(', ')'};
     if (sign_posn == 0)
-        return {'(', ')'};
+        return bytes_in(block, parentheses, 2);
     if (sign[0] != 0)
-        return {static_cast<unsigned char>(sign[0]), static_cast<unsigned char>(sign[0])};
-    return {-1, -1};
+        return bytes_equal(block, static_cast<unsigned char>(sign[0]));
+    return 0;
 }
 
 // The separators are a few bytes: a loop costs less than the call into memcmp.
@@ -116,13 +106,13 @@ rewritten_text rewrite_separators_and_sign(char *text, int32_t length, const loc
 
     uint32_t left = field & ~gone;
     uint32_t points = bytes_equal(block, '.') & left;
-    uint32_t negative = notation_of(conventions->n_sign_posn, conventions->negative_sign).in(block) & left;
+    uint32_t negative = notation_bytes(block, conventions->n_sign_posn, conventions->negative_sign) & left;
     if (negative != 0) {
         int32_t kept = keep_bytes(bytes, length, left & ~negative);
         text[-1] = '-';
         return {text - 1, kept + 1, (points & ~negative) != 0};
     }
-    uint32_t positive = notation_of(conventions->p_sign_posn, conventions->positive_sign).in(block) & left;
+    uint32_t positive = notation_bytes(block, conventions->p_sign_posn, conventions->positive_sign) & left;
     if ((gone | positive) == 0)
         return {text, length, points != 0};
     return {text, keep_bytes(bytes, length, left & ~positive), (points & ~positive) != 0};

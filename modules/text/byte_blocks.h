@@ -65,6 +65,18 @@ static inline uint32_t bytes_equal(struct byte_block b, unsigned char c)
     return lo | hi << 16;
 }
 
+/* Bit i set where byte i is one of the n bytes of set: one mask for all of them. */
+static inline uint32_t bytes_in(struct byte_block b, const unsigned char *set, int n)
+{
+    __m128i lo = _mm_setzero_si128(), hi = _mm_setzero_si128();
+    for (int k = 0; k < n; k++) {
+        __m128i v = _mm_set1_epi8((char)set[k]);
+        lo = _mm_or_si128(lo, _mm_cmpeq_epi8(b.lo, v));
+        hi = _mm_or_si128(hi, _mm_cmpeq_epi8(b.hi, v));
+    }
+    return (uint32_t)_mm_movemask_epi8(lo) | (uint32_t)_mm_movemask_epi8(hi) << 16;
+}
+
 /* 0xFF in every byte equal to c, 0 elsewhere. */
 static inline struct byte_block where_equal(struct byte_block b, unsigned char c)
 {
@@ -91,7 +103,9 @@ static inline struct byte_block replace_bytes(struct byte_block b, unsigned char
 /* The bits of the first n bytes (0 to 32). */
 static inline uint32_t first_bytes(int32_t n)
 {
-    return n >= BYTE_BLOCK ? UINT32_MAX : n <= 0 ? 0u : (UINT32_C(1) << n) - 1;
+    /* one shift of a 64-bit one, so that 32 needs no case of its own */
+    uint32_t k = n <= 0 ? 0u : n >= BYTE_BLOCK ? (uint32_t)BYTE_BLOCK : (uint32_t)n;
+    return (uint32_t)((UINT64_C(1) << k) - 1);
 }
 
 /* Bytes past a block that keep_bytes may write (never read as text): its moves are whole words. */
