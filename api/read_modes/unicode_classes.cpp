@@ -62,7 +62,7 @@ CodePoint next_code_point(const char *text, std::size_t size) noexcept
     unsigned char lead = byte(0);
     std::size_t need = lead < 0x80 ? 0 : lead >= 0xC2 && lead < 0xE0 ? 1 : lead >= 0xE0 && lead < 0xF0 ? 2
                      : lead >= 0xF0 && lead < 0xF5 ? 3 : 4;
-    if (need == 4 || need >= size) {
+    if (need == 0 || need == 4 || need >= size) {
         // ASCII, or a byte that starts no complete sequence: taken as it is.
         cp.value = lead;
         cp.kind = need == 0 ? classify(lead, cp.digit) : CharClass::other;

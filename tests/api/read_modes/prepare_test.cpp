@@ -114,6 +114,20 @@ TEST(Prepare, LenientSymbolsAsOtherSoftwareWritesThem)
     });
 }
 
+// A blank inside a form («£ RU», «£ E») stands for any run of blanks, none included; neither
+// currency has the form without its blank.
+TEST(Prepare, ABlankInAFormMatchesAnyRunOfBlanks)
+{
+    check({
+        {"\u00A3 RU 5.00", "GBP", &kEnglish, "5.00"},
+        {"\u00A3RU 5.00", "GBP", &kEnglish, "5.00"},
+        {"\u00A3   RU 5.00", "GBP", &kEnglish, "5.00"},
+        {"\u00A3\tRU 5.00", "GBP", &kEnglish, "5.00"},
+        {"5,00 \u00A3  E", "EGP", &kGerman, "5.00"},
+        {"\u00A3 RUB 5.00", "GBP", &kEnglish, kRefused},             // a longer word is no form
+    });
+}
+
 TEST(Prepare, LenientSignsAndParentheses)
 {
     check({
