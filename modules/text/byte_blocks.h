@@ -42,8 +42,9 @@ static inline __m128i load_up_to_16(const unsigned char *p, int32_t n)
         memcpy(&a, p, 4);
         memcpy(&b, p + n - 4, 4);
         lo = (uint64_t)a | (uint64_t)b << 8 * (n - 4); /* the overlap holds the same bytes */
-    } else {
-        for (int32_t i = 0; i < n; i++) lo |= (uint64_t)p[i] << 8 * i;
+    } else if (n > 0) {
+        /* the first, middle and last byte: all three bytes of three, no loop whatever n is */
+        lo = (uint64_t)p[0] | (uint64_t)p[n >> 1] << 8 * (n >> 1) | (uint64_t)p[n - 1] << 8 * (n - 1);
     }
     return _mm_set_epi64x((long long)hi, (long long)lo);
 }
