@@ -65,7 +65,7 @@ bool LineReader::skip_rest_of_long_line(std::size_t &size, char &last)
     }
 }
 
-bool LineReader::next(std::string_view &line, std::size_t &size)
+bool LineReader::next_from_more(std::string_view &line, std::size_t &size)
 {
     for (;;) {
         const char *start = buffer_.data() + begin_;

@@ -36,15 +36,25 @@ inline constexpr double kQuickPowers[kQuickPlaces + 1] = {1e0, 1e1, 1e2, 1e3, 1e
                                                           1e5, 1e6, 1e7, 1e8, 1e9};
 
 // m written out with the point k digits from the right and at least one digit before it: the
-// digits two at a time from the right into a scratch buffer, then copied behind the sign.
+// digits two at a time from the right into a scratch buffer, then copied behind the sign in
+// blocks of a fixed size, which the compiler turns into a few moves where a copy of the exact
+// length would call memcpy. The blocks may carry scratch bytes past the end: out has
+// kNumberRoom bytes, and they are overwritten or never counted.
+inline constexpr std::size_t kWholeBlock = 24;     // more than the 16 digits of m < 2^51
+inline constexpr std::size_t kFractionBlock = 16;  // more than kQuickPlaces digits
+static_assert(kQuickPlaces < kFractionBlock);
+static_assert(1 + kWholeBlock <= kNumberRoom && 1 + 16 + 1 + kFractionBlock <= kNumberRoom,
+              "a sign and the blocks fit in the room the caller gives");
+
 inline char *write_units(bool negative, std::uint64_t m, int k, char *out)
 {
     static constexpr char kPairs[] =
         "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
         "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
         "8081828384858687888990919293949596979899";
-    char digits[24];
-    char *end = digits + sizeof digits;
+    // The digits end kWholeBlock bytes in, so that a block read from where they start stays inside.
+    char digits[2 * kWholeBlock];
+    char *end = digits + kWholeBlock;
     char *p = end;
     for (; m >= 100; m /= 100) {
         p -= 2;
@@ -58,14 +68,14 @@ inline char *write_units(bool negative, std::uint64_t m, int k, char *out)
     }
     while (end - p <= k)
         *--p = '0';  // 0.05: zeros up to the point and one before it
-    if (negative)
-        *out++ = '-';
+    *out = '-';
+    out += negative;
     std::size_t whole = static_cast<std::size_t>(end - p - k);
-    std::memcpy(out, p, whole);
+    std::memcpy(out, p, kWholeBlock);
     out += whole;
     if (k > 0) {
         *out++ = '.';
-        std::memcpy(out, p + whole, static_cast<std::size_t>(k));
+        std::memcpy(out, p + whole, kFractionBlock);
         out += k;
     }
     return out;
