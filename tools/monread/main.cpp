@@ -131,7 +131,8 @@ private:
     }
 
     // The value and its newline go straight into the output buffer while it has the room.
-    void write_reading(const monrd::Reading &r)
+    // Inline in the batch loop, where a call per line shows.
+    [[gnu::always_inline]] void write_reading(const monrd::Reading &r)
     {
         if (!r.has_value()) {
             refused_ += r.missing == monrd::Missing::refused;
