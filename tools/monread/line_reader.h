@@ -3,10 +3,10 @@
 
 #include <cstddef>
 #include <cstring>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace monread {
 
@@ -64,7 +64,8 @@ private:
     bool skip_rest_of_long_line(std::size_t &size, char &last);
 
     int fd_;
-    std::vector<char> buffer_;
+    std::unique_ptr<char[]> storage_;  // not cleared: only the bytes read are looked at
+    std::span<char> buffer_;
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
     bool eof_ = false;
