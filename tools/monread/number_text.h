@@ -40,10 +40,11 @@ inline constexpr double kQuickPowers[kQuickPlaces + 1] = {1e0, 1e1, 1e2, 1e3, 1e
 // the sign in blocks of a fixed size, which the compiler turns into a few moves where a copy of
 // the exact length would call memcpy. The blocks may carry scratch bytes past the end: out has
 // kNumberRoom bytes, and they are overwritten or never counted.
-inline constexpr std::size_t kWholeBlock = 24;     // more than the 16 digits of m < 2^51
-inline constexpr std::size_t kFractionBlock = 16;  // more than kQuickPlaces digits
-static_assert(kQuickPlaces < kFractionBlock);
-static_assert(1 + kWholeBlock <= kNumberRoom && 1 + 16 + 1 + kFractionBlock <= kNumberRoom,
+inline constexpr std::size_t kMostDigits = 16;     // of any m below 2^51
+inline constexpr std::size_t kWholeBlock = 24;     // more than kMostDigits
+inline constexpr std::size_t kFractionBlock = 16;  // more than kQuickPlaces
+static_assert(kMostDigits < kWholeBlock && kQuickPlaces < kFractionBlock);
+static_assert(1 + kWholeBlock <= kNumberRoom && 1 + kMostDigits + 1 + kFractionBlock <= kNumberRoom,
               "a sign and the blocks fit in the room the caller gives");
 
 inline char *write_units(bool negative, std::uint64_t m, int k, char *out)
