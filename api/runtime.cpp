@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <mutex>
 
 #include "contract/ifmcall.h"
@@ -138,21 +139,43 @@ struct Runtime::Impl {
                           const ReadOptions &options, detail::Prepared &prepared,
                           const char *&reason) noexcept;
 
-    // One read, as the host makes it: the record filled from the format and the field, the
-    // routine called, the status and the result taken back.
-    std::int32_t call(const InputFormat &format, std::string_view field, std::uint64_t locale,
-                      double &result, ifmcall &record) const noexcept
+    // What every read with one input format in one locale hands the routine alike, worked out
+    // once for a batch of reads.
+    struct CallSetUp {
+        input_format_fn routine;
+        std::size_t limit;  // the most bytes of a field that are read
+        std::int32_t width;  // the format's width; 0: w is the bytes read
+        ifmcall record;      // d, locale and flags filled in, the rest zero
+    };
+
+    static CallSetUp set_up(const InputFormat &format, std::uint64_t locale) noexcept
     {
-        std::size_t bytes = format.bytes_read(field.size());
-        record = {};
-        record.w = format.has_width() ? format.width() : clamp_length(bytes);
-        record.d = format.decimals();
+        CallSetUp s{format.entry_->routine, format.bytes_read(std::numeric_limits<std::size_t>::max()),
+                    format.has_width() ? format.width() : 0, {}};
+        s.record.d = format.decimals();
+        s.record.locale = locale;
+        s.record.flags = 0;
+        return s;
+    }
+
+    // One read, as the host makes it: the record filled from the set-up and the field, the
+    // routine called, the status and the result taken back.
+    static std::int32_t call(const CallSetUp &s, std::string_view field, double &result,
+                             ifmcall &record) noexcept
+    {
+        std::int32_t bytes = clamp_length(field.size() < s.limit ? field.size() : s.limit);
+        record = s.record;
+        record.w = s.width != 0 ? s.width : bytes;
         record.text = field.data();
-        record.textlen = clamp_length(bytes);
+        record.textlen = bytes;
         record.result = &result;
-        record.locale = locale;
-        record.flags = 0;
-        return format.entry_->routine(&record);
+        return s.routine(&record);
+    }
+
+    static std::int32_t call(const InputFormat &format, std::string_view field, std::uint64_t locale,
+                             double &result, ifmcall &record) noexcept
+    {
+        return call(set_up(format, locale), field, result, record);
     }
 };
 
@@ -353,8 +376,13 @@ void Runtime::read(const InputFormat &format, std::span<const std::string_view> 
                    const Locale &locale, std::span<Reading> out) const
 {
     check_room(fields.size(), out.size());
-    for (std::size_t i = 0; i < fields.size(); ++i)
-        out[i] = read(format, fields[i], locale);
+    const Impl::CallSetUp set_up = Impl::set_up(format, locale.handle());
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        double result = 0;
+        ifmcall record;
+        std::int32_t status = Impl::call(set_up, fields[i], result, record);
+        out[i] = reading_of(status, result);
+    }
 }
 
 std::vector<Reading> Runtime::read(const InputFormat &format,
@@ -445,6 +473,8 @@ Reading Runtime::read(const InputFormat &format, std::string_view field, const L
 void Runtime::read(const InputFormat &format, std::span<const std::string_view> fields,
                    const Locale &locale, std::span<Reading> out, const ReadOptions &options) const
 {
+    if (!prepares(options))
+        return read(format, fields, locale, out);
     check_room(fields.size(), out.size());
     for (std::size_t i = 0; i < fields.size(); ++i)
         out[i] = read(format, fields[i], locale, options);

@@ -15,10 +15,14 @@ std::string_view without_cr(std::string_view line)
     return line;
 }
 
+// A buffer of one byte could never hold a line and its "\n".
+std::size_t at_least_two(std::size_t size) { return size < 2 ? 2 : size; }
+
 }  // namespace
 
 LineReader::LineReader(int fd, std::size_t buffer_size, std::size_t kept)
-    : fd_(fd), buffer_(buffer_size < 2 ? 2 : buffer_size), kept_(kept)
+    : fd_(fd), storage_(std::make_unique_for_overwrite<char[]>(at_least_two(buffer_size))),
+      buffer_(storage_.get(), at_least_two(buffer_size)), kept_(kept)
 {
     long_line_.reserve(kept_);
 }
@@ -65,7 +69,7 @@ bool LineReader::skip_rest_of_long_line(std::size_t &size, char &last)
     }
 }
 
-bool LineReader::next(std::string_view &line, std::size_t &size)
+bool LineReader::next_from_more(std::string_view &line, std::size_t &size)
 {
     for (;;) {
         const char *start = buffer_.data() + begin_;

@@ -2,9 +2,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace monread {
 
@@ -18,16 +20,52 @@ public:
     // input (or on a read error, see error()). size is the line's whole length; line holds all
     // of it, or its first `kept` bytes when it is longer than the buffer. A last line without
     // a "\n" is a line; an input ending in "\n" has no empty line after it.
-    bool next(std::string_view &line, std::size_t &size);
+    bool next(std::string_view &line, std::size_t &size)
+    {
+        // Most lines are whole in the buffer: taken here, without a call.
+        const char *start = buffer_.data() + begin_;
+        auto *newline = static_cast<const char *>(std::memchr(start, '\n', end_ - begin_));
+        if (newline == nullptr)
+            return next_from_more(line, size);
+        line = take(start, newline);
+        size = line.size();
+        return true;
+    }
+
+    // The next lines that are whole in the buffer, up to lines.size() of them, without a read:
+    // they stay valid until next() is called, and each one's size is its length. 0 when the
+    // next line needs more input: next() reads it.
+    std::size_t buffered(std::span<std::string_view> lines) noexcept
+    {
+        std::size_t n = 0;
+        for (; n < lines.size(); ++n) {
+            const char *start = buffer_.data() + begin_;
+            auto *newline = static_cast<const char *>(std::memchr(start, '\n', end_ - begin_));
+            if (newline == nullptr)
+                break;
+            lines[n] = take(start, newline);
+        }
+        return n;
+    }
 
     int error() const noexcept { return error_; }  // errno of a failed read, else 0
 
 private:
+    // The line from start (at begin_) to its "\n", without one "\r" before it; begin_ moves past.
+    std::string_view take(const char *start, const char *newline) noexcept
+    {
+        auto n = static_cast<std::size_t>(newline - start);
+        begin_ += n + 1;
+        n -= n > 0 && start[n - 1] == '\r';
+        return {start, n};
+    }
+    bool next_from_more(std::string_view &line, std::size_t &size);  // no "\n" is buffered
     bool fill();  // reads more after end_; false at the end of the input
     bool skip_rest_of_long_line(std::size_t &size, char &last);
 
     int fd_;
-    std::vector<char> buffer_;
+    std::unique_ptr<char[]> storage_;  // not cleared: only the bytes read are looked at
+    std::span<char> buffer_;
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
     bool eof_ = false;

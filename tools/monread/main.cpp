@@ -3,12 +3,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "command_line.h"
@@ -81,34 +84,71 @@ public:
     void field(std::string_view field, std::size_t size)
     {
         ++fields_;
-        if (format_.cuts(size))
-            ++cut_;
+        cut_ += size > read_limit_;
         if (explain_) {
-            if (fields_ > 1)
-                out_.put('\n');
-            monrd::Explanation e = runtime_.explain(format_, field, locale_, options_);
-            e.field_size = size;
-            refused_ += e.reading.missing == monrd::Missing::refused;
-            out_.write(explain_report({fields_, format_, locale_, encoding_}, e));
+            explain_field(field, size);
             return;
         }
-        monrd::Reading r = runtime_.read(format_, field, locale_, options_);
-        if (!r.has_value()) {
-            refused_ += r.missing == monrd::Missing::refused;
-            out_.write(".\n");
-            return;
-        }
-        char number[kNumberRoom];
-        char *end = write_value(format_, r, style_, number);
-        *end++ = '\n';
-        out_.write(std::string_view(number, static_cast<std::size_t>(end - number)));
+        write_reading(runtime_.read(format_, field, locale_, options_));
     }
+
+    // Fields whole in memory, each as long as its view, read with one set-up for them all.
+    void read_batch(std::span<const std::string_view> batch)
+    {
+        if (explain_) {
+            for (std::string_view f : batch)
+                field(f, f.size());
+            return;
+        }
+        std::array<monrd::Reading, kBatch> readings;
+        for (std::size_t done = 0; done < batch.size(); done += kBatch) {
+            std::span<const std::string_view> part = batch.subspan(done, std::min(kBatch, batch.size() - done));
+            std::span<monrd::Reading> got(readings.data(), part.size());
+            runtime_.read(format_, part, locale_, got, options_);
+            for (std::size_t i = 0; i < part.size(); ++i) {
+                cut_ += part[i].size() > read_limit_;
+                write_reading(got[i]);
+            }
+            fields_ += part.size();
+        }
+    }
+
+    static constexpr std::size_t kBatch = 256;  // fields read in one call
 
     std::size_t fields() const noexcept { return fields_; }
     std::size_t cut() const noexcept { return cut_; }
     std::size_t refused() const noexcept { return refused_; }
 
 private:
+    void explain_field(std::string_view field, std::size_t size)
+    {
+        if (fields_ > 1)
+            out_.put('\n');
+        monrd::Explanation e = runtime_.explain(format_, field, locale_, options_);
+        e.field_size = size;
+        refused_ += e.reading.missing == monrd::Missing::refused;
+        out_.write(explain_report({fields_, format_, locale_, encoding_}, e));
+    }
+
+    // The value and its newline go straight into the output buffer while it has the room.
+    // Inline in the batch loop, where a call per line shows.
+    [[gnu::always_inline]] void write_reading(const monrd::Reading &r)
+    {
+        if (!r.has_value()) {
+            refused_ += r.missing == monrd::Missing::refused;
+            out_.write(".\n");
+            return;
+        }
+        char number[kNumberRoom];
+        char *start = out_.room(kNumberRoom);
+        char *end = write_value(format_, r, style_, start != nullptr ? start : number);
+        *end++ = '\n';
+        if (start != nullptr)
+            out_.commit(end);
+        else
+            out_.write(std::string_view(number, static_cast<std::size_t>(end - number)));
+    }
+
     const monrd::Runtime &runtime_;
     const monrd::InputFormat &format_;
     const monrd::Locale &locale_;
@@ -117,6 +157,8 @@ private:
     monrd::ReadOptions options_;
     ValueStyle style_;
     Output &out_;
+    // The most bytes of a field a read looks at: a longer field is cut.
+    std::size_t read_limit_ = format_.bytes_read(std::numeric_limits<std::size_t>::max());
     std::size_t fields_ = 0;
     std::size_t cut_ = 0;
     std::size_t refused_ = 0;
@@ -239,10 +281,19 @@ int run(int argc, char **argv)
         LineReader lines(fd);
         std::string_view text;
         std::size_t size = 0;
+        std::array<std::string_view, Reader::kBatch> batch;
         std::unique_ptr<ProgressBar> progress = line_progress(fd, progress_choice(line));
         // Once the output cannot be written there is no point reading on.
-        while (out.error() == 0 && lines.next(text, size)) {
-            reader.field(text, size);
+        while (out.error() == 0) {
+            // The lines already read, in batches that stop where the progress is shown.
+            std::size_t to_progress = kLinesPerProgress - reader.fields() % kLinesPerProgress;
+            std::size_t n = lines.buffered(std::span(batch).first(std::min(batch.size(), to_progress)));
+            if (n > 0)
+                reader.read_batch(std::span(batch).first(n));
+            else if (lines.next(text, size))
+                reader.field(text, size);
+            else
+                break;
             if (progress && reader.fields() % kLinesPerProgress == 0)
                 progress->update(input_offset(fd), reader.fields());
         }

@@ -36,36 +36,56 @@ inline constexpr double kQuickPowers[kQuickPlaces + 1] = {1e0, 1e1, 1e2, 1e3, 1e
                                                           1e5, 1e6, 1e7, 1e8, 1e9};
 
 // m written out with the point k digits from the right and at least one digit before it: the
-// digits two at a time from the right into a scratch buffer, then copied behind the sign.
+// digits from the right into a scratch buffer, two at a time from a table, then copied behind
+// the sign in blocks of a fixed size, which the compiler turns into a few moves where a copy of
+// the exact length would call memcpy. The blocks may carry scratch bytes past the end: out has
+// kNumberRoom bytes, and they are overwritten or never counted.
+inline constexpr std::size_t kMostDigits = 16;     // of any m below 2^51
+inline constexpr std::size_t kWholeBlock = 24;     // more than kMostDigits
+inline constexpr std::size_t kFractionBlock = 16;  // more than kQuickPlaces
+static_assert(kMostDigits < kWholeBlock && kQuickPlaces < kFractionBlock);
+static_assert(1 + kWholeBlock <= kNumberRoom && 1 + kMostDigits + 1 + kFractionBlock <= kNumberRoom,
+              "a sign and the blocks fit in the room the caller gives");
+
 inline char *write_units(bool negative, std::uint64_t m, int k, char *out)
 {
     static constexpr char kPairs[] =
         "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
         "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
         "8081828384858687888990919293949596979899";
-    char digits[24];
-    char *end = digits + sizeof digits;
+    // The digits end kWholeBlock bytes in, so that a block read from where they start stays inside.
+    char digits[2 * kWholeBlock];
+    char *end = digits + kWholeBlock;
     char *p = end;
-    for (; m >= 100; m /= 100) {
-        p -= 2;
-        std::memcpy(p, kPairs + 2 * (m % 100), 2);
+    // Four digits for each wide division, split in two by narrow ones.
+    for (; m >= 10000; m /= 10000) {
+        auto four = static_cast<std::uint32_t>(m % 10000);
+        p -= 4;
+        std::memcpy(p, kPairs + 2 * (four / 100), 2);
+        std::memcpy(p + 2, kPairs + 2 * (four % 100), 2);
     }
-    if (m >= 10) {
+    auto rest = static_cast<std::uint32_t>(m);
+    if (rest >= 100) {
         p -= 2;
-        std::memcpy(p, kPairs + 2 * m, 2);
+        std::memcpy(p, kPairs + 2 * (rest % 100), 2);
+        rest /= 100;
+    }
+    if (rest >= 10) {
+        p -= 2;
+        std::memcpy(p, kPairs + 2 * rest, 2);
     } else {
-        *--p = static_cast<char>('0' + m);
+        *--p = static_cast<char>('0' + rest);
     }
     while (end - p <= k)
         *--p = '0';  // 0.05: zeros up to the point and one before it
-    if (negative)
-        *out++ = '-';
+    *out = '-';
+    out += negative;
     std::size_t whole = static_cast<std::size_t>(end - p - k);
-    std::memcpy(out, p, whole);
+    std::memcpy(out, p, kWholeBlock);
     out += whole;
     if (k > 0) {
         *out++ = '.';
-        std::memcpy(out, p + whole, static_cast<std::size_t>(k));
+        std::memcpy(out, p + whole, kFractionBlock);
         out += k;
     }
     return out;
@@ -85,8 +105,9 @@ inline char *write_few_places(double value, char *out)
         if (spacing * kQuickPowers[k] * 4 >= 1)
             return nullptr;  // the candidates would be too close together: 2^49 and up, say
         double scaled = magnitude * kQuickPowers[k];
-        // The spacing test keeps scaled below 2^51, so its integer part is exact.
-        auto m = static_cast<std::uint64_t>(scaled);
+        // The spacing test keeps scaled below 2^51, so its integer part is exact, and signed
+        // conversions (one instruction each, where unsigned ones take several) are enough.
+        auto m = static_cast<std::int64_t>(scaled);
         if (scaled - static_cast<double>(m) >= 0.5)
             ++m;
         if (static_cast<double>(m) / kQuickPowers[k] != magnitude)
@@ -94,7 +115,7 @@ inline char *write_few_places(double value, char *out)
         int places = k;
         for (; places > 0 && m % 10 == 0; --places)
             m /= 10;
-        return write_units(value < 0, m, places, out);
+        return write_units(value < 0, static_cast<std::uint64_t>(m), places, out);
     }
     return nullptr;
 }

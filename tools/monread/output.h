@@ -27,6 +27,14 @@ public:
             flush();
         buffer_[used_++] = c;
     }
+    // Where n bytes can be written straight into the buffer, or null when fewer are free (then
+    // write() them, which flushes exactly as before). commit() takes the end of what was written.
+    char *room(std::size_t n) noexcept
+    {
+        return buffer_.size() - used_ >= n ? buffer_.data() + used_ : nullptr;
+    }
+    void commit(const char *end) noexcept { used_ = static_cast<std::size_t>(end - buffer_.data()); }
+
     // The buffered bytes to the descriptor; false once a write has failed (see error()).
     bool flush();
     int error() const noexcept { return error_; }

@@ -223,7 +223,8 @@ public:
     std::string encoding() const;
 
     Reading read(const InputFormat &format, std::string_view field, const Locale &locale) const noexcept;
-    // One reading per field into out, which must be as long as fields.
+    // One reading per field into out, which must be as long as fields. The input format and the
+    // call are set up once for all of them, so a field costs less than a read() of its own.
     void read(const InputFormat &format, std::span<const std::string_view> fields,
               const Locale &locale, std::span<Reading> out) const;
     std::vector<Reading> read(const InputFormat &format, std::span<const std::string_view> fields,

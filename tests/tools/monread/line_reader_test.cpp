@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,8 +25,10 @@ std::ostream &operator<<(std::ostream &os, const Line &line)
 }
 
 // Every line of input, read through a pipe that hands the bytes over in pieces of `piece`.
+// batch > 0: the lines already buffered are taken up to batch at a time, and next() only reads
+// the line that needs more input, as monread's line loop does.
 std::vector<Line> lines_of(const std::string &input, std::size_t buffer, std::size_t kept,
-                           std::size_t piece = 3)
+                           std::size_t piece = 3, std::size_t batch = 0)
 {
     int fds[2];
     if (::pipe(fds) != 0)
@@ -42,8 +45,17 @@ std::vector<Line> lines_of(const std::string &input, std::size_t buffer, std::si
     std::vector<Line> lines;
     std::string_view line;
     std::size_t size = 0;
-    while (reader.next(line, size))
-        lines.push_back({std::string(line), size});
+    std::vector<std::string_view> taken(batch);
+    for (;;) {
+        if (std::size_t n = reader.buffered(taken); n > 0) {
+            for (std::string_view whole : std::span(taken).first(n))
+                lines.push_back({std::string(whole), whole.size()});
+        } else if (reader.next(line, size)) {
+            lines.push_back({std::string(line), size});
+        } else {
+            break;
+        }
+    }
     writer.join();
     ::close(fds[0]);
     EXPECT_EQ(reader.error(), 0);
@@ -69,13 +81,20 @@ TEST(LineReader, LinesAsTheyComeWithAnyBufferSize)
     };
     for (std::size_t buffer : {64, 9, 4}) {
         for (const Case &c : cases) {
-            std::vector<Line> got = lines_of(c.input, buffer, 64);
             // A line longer than the buffer keeps only its first `buffer` bytes here.
             std::vector<Line> expected = c.lines;
             for (Line &line : expected)
                 if (line.size >= buffer)
                     line.kept = line.kept.substr(0, buffer);
-            EXPECT_EQ(got, expected) << "buffer " << buffer << ", input «" << c.input << "»";
+            // Line by line, and in batches of what is buffered, from a pipe that hands over a
+            // byte at a time, a few, or all at once.
+            for (std::size_t batch : {0, 1, 2, 256}) {
+                for (std::size_t piece : {1, 3, 1000}) {
+                    std::vector<Line> got = lines_of(c.input, buffer, 64, piece, batch);
+                    EXPECT_EQ(got, expected) << "buffer " << buffer << ", batch " << batch << ", piece "
+                                             << piece << ", input «" << c.input << "»";
+                }
+            }
         }
     }
 }
@@ -90,6 +109,18 @@ TEST(LineReader, LongLineKeepsItsStartAndItsWholeLength)
     EXPECT_EQ(lines[0], (Line{"1xxxxxxx", 1000}));  // the "\r" is not counted
     EXPECT_EQ(lines[1], (Line{"next", 4}));         // the line after it is whole
     EXPECT_EQ(lines[2], (Line{"1xxxxxxx", 1000}));  // long to the end of the input
+}
+
+TEST(LineReader, BatchesStopAtALongLineAndGoOnAfterIt)
+{
+    // Whole lines before and after a line longer than the buffer come in batches; the long one
+    // only from next(), with its start kept and its whole length.
+    std::string input = "1\n2\r\n" + std::string(40, 'x') + "\n3\n\n4";
+    for (std::size_t piece : {1, 5, 1000}) {
+        std::vector<Line> lines = lines_of(input, 16, 8, piece, 8);
+        EXPECT_EQ(lines, (std::vector<Line>{{"1", 1}, {"2", 1}, {"xxxxxxxx", 40}, {"3", 1}, {"", 0}, {"4", 1}}))
+            << "piece " << piece;
+    }
 }
 
 TEST(LineReader, LineExactlyAsLongAsTheBuffer)

@@ -149,6 +149,72 @@ TEST(Monread, ManyLinesComeOutInOrder)
                                    << " lines (got " << lines(r.out).size() << ")";
 }
 
+TEST(Monread, LinesGiveWhatTheSameFieldsGiveOnTheCommandLine)
+{
+    // Lines are read many at a time; a field given as an argument alone. Over a file of several
+    // read blocks and output buffers, with "\r\n" and "\n" ends and a last line without one,
+    // every line must print what its field prints alone, and standard error count the same.
+    const std::vector<std::string> kinds = {
+        "1.234,56 €", "", "abc", "-3,25 €", "1" + std::string(40, '0'), "7 €", "1,5",
+        "256.216,39 €", "-0,00 €", "0,05 €"};
+    const std::vector<std::vector<std::string>> modes = {{}, {"--lenient"}, {"--auto"}, {"--output", "fixed"}};
+    for (const std::vector<std::string> &mode : modes) {
+        std::vector<std::string> args = {"--locale", "de_DE.UTF-8"};
+        args.insert(args.end(), mode.begin(), mode.end());
+        args.push_back("NLMNLEUR");
+        SCOPED_TRACE(mode.empty() ? "strict" : mode.front());
+
+        struct Alone {
+            std::string out;
+            bool cut, refused;
+        };
+        std::vector<Alone> alone;
+        for (const std::string &field : kinds) {
+            std::vector<std::string> one = args;
+            one.push_back(field);
+            Result r = run(one);
+            alone.push_back({r.out, r.err.find("cut") != std::string::npos,
+                             r.err.find("refused") != std::string::npos});
+        }
+
+        constexpr std::size_t kLines = 150000;  // about 1.5 MB
+        std::string input, out;
+        std::size_t cut = 0, refused = 0;
+        for (std::size_t i = 0; i < kLines; ++i) {
+            const std::size_t k = i * 7 % kinds.size();
+            input += kinds[k];
+            if (i + 1 < kLines)
+                input += i % 3 == 0 ? "\r\n" : "\n";
+            out += alone[k].out;
+            cut += alone[k].cut;
+            refused += alone[k].refused;
+        }
+        ASSERT_NE(kinds[(kLines - 1) * 7 % kinds.size()], "") << "the last line must hold something";
+        std::string err;
+        if (cut > 0)
+            err += "monread: fields cut to the 32 bytes NLMNLEUR reads: " + std::to_string(cut) + " of " +
+                   std::to_string(kLines) + "\n";
+        if (refused > 0)
+            err += "monread: fields refused as not plainly an amount: " + std::to_string(refused) + " of " +
+                   std::to_string(kLines) + "\n";
+
+        Result r = run(args, input);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_TRUE(r.out == out) << "output differs from the " << kLines << " lines expected (got "
+                                  << lines(r.out).size() << ")";
+        EXPECT_EQ(r.err, err);
+    }
+
+    // --explain numbers its reports across lines as across fields.
+    std::vector<std::string> explain = {"--locale", "de_DE.UTF-8", "--explain", "NLMNLEUR"};
+    Result from_lines = run(explain, "1,50 €\r\n\nabc\n");
+    explain.insert(explain.end(), {"1,50 €", "", "abc"});
+    Result from_fields = run(explain);
+    EXPECT_EQ(from_lines.status, 0);
+    EXPECT_EQ(from_lines.out, from_fields.out);
+    EXPECT_EQ(from_lines.err, from_fields.err);
+}
+
 TEST(Monread, InputFileThatCannotBeReadIsAnErrorWithNoOutput)
 {
     Scratch scratch;
