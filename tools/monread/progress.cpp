@@ -134,7 +134,9 @@ void ProgressBar::finish()
 {
     if (shown_ == 0)
         return;
-    put("\r" + std::string(shown_, ' ') + "\r");
+    std::string blank(shown_ + 2, ' ');
+    blank.front() = blank.back() = '\r';
+    put(blank);
     shown_ = 0;
 }
 

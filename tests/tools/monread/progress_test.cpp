@@ -76,7 +76,10 @@ TEST(Progress, RedrawnAFewTimesASecondAndErasedAtTheEnd)
 
         bar.finish();
         std::string erased = drain(fds[0]);
-        EXPECT_EQ(erased, "\r" + std::string(erased.size() - 2, ' ') + "\r");
+        ASSERT_GE(erased.size(), 2u);
+        EXPECT_EQ(erased.front(), '\r');
+        EXPECT_EQ(erased.back(), '\r');
+        EXPECT_EQ(erased.find_first_not_of(' ', 1), erased.size() - 1) << "blanks between the two";
         EXPECT_GE(erased.size() - 2, drawn.size() / 4 - 1);  // as wide as the bar was
         bar.finish();  // once erased, nothing more
         EXPECT_EQ(drain(fds[0]), "");
