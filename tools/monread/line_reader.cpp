@@ -71,25 +71,21 @@ bool LineReader::skip_rest_of_long_line(std::size_t &size, char &last)
 
 bool LineReader::next_from_more(std::string_view &line, std::size_t &size)
 {
+    // Called when no "\n" is in what is buffered.
     for (;;) {
-        const char *start = buffer_.data() + begin_;
-        auto *newline = static_cast<const char *>(std::memchr(start, '\n', end_ - begin_));
-        if (newline != nullptr) {
-            line = without_cr(std::string_view(start, static_cast<std::size_t>(newline - start)));
-            size = line.size();
-            begin_ += static_cast<std::size_t>(newline - start) + 1;
-            return true;
-        }
-
-        // No "\n" in what is buffered: move it to the front and read more.
+        // Move what is buffered to the front and read more.
         if (begin_ > 0) {
-            std::memmove(buffer_.data(), start, end_ - begin_);
+            std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
             end_ -= begin_;
             begin_ = 0;
         }
         if (end_ < buffer_.size()) {
-            if (fill())
-                continue;
+            if (fill()) {
+                if (!take_buffered(line))
+                    continue;
+                size = line.size();
+                return true;
+            }
             if (end_ == 0)
                 return false;
             line = without_cr(std::string_view(buffer_.data(), end_));

@@ -23,11 +23,8 @@ public:
     bool next(std::string_view &line, std::size_t &size)
     {
         // Most lines are whole in the buffer: taken here, without a call.
-        const char *start = buffer_.data() + begin_;
-        auto *newline = static_cast<const char *>(std::memchr(start, '\n', end_ - begin_));
-        if (newline == nullptr)
+        if (!take_buffered(line))
             return next_from_more(line, size);
-        line = take(start, newline);
         size = line.size();
         return true;
     }
@@ -38,26 +35,26 @@ public:
     std::size_t buffered(std::span<std::string_view> lines) noexcept
     {
         std::size_t n = 0;
-        for (; n < lines.size(); ++n) {
-            const char *start = buffer_.data() + begin_;
-            auto *newline = static_cast<const char *>(std::memchr(start, '\n', end_ - begin_));
-            if (newline == nullptr)
-                break;
-            lines[n] = take(start, newline);
-        }
+        while (n < lines.size() && take_buffered(lines[n]))
+            ++n;
         return n;
     }
 
     int error() const noexcept { return error_; }  // errno of a failed read, else 0
 
 private:
-    // The line from start (at begin_) to its "\n", without one "\r" before it; begin_ moves past.
-    std::string_view take(const char *start, const char *newline) noexcept
+    // The next line when its "\n" is buffered, without one "\r" before it; begin_ moves past it.
+    bool take_buffered(std::string_view &line) noexcept
     {
+        const char *start = buffer_.data() + begin_;
+        auto *newline = static_cast<const char *>(std::memchr(start, '\n', end_ - begin_));
+        if (newline == nullptr)
+            return false;
         auto n = static_cast<std::size_t>(newline - start);
         begin_ += n + 1;
         n -= n > 0 && start[n - 1] == '\r';
-        return {start, n};
+        line = {start, n};
+        return true;
     }
     bool next_from_more(std::string_view &line, std::size_t &size);  // no "\n" is buffered
     bool fill();  // reads more after end_; false at the end of the input
