@@ -57,7 +57,8 @@ void Catalogue::add(std::string_view module, std::span<const fmtitem> items,
         entry.info.default_decimals = item.decimals;
         entry.routine = routines[k];
         entry.info.currency = std::string(currency_of(entry.info.name));
-        make_form_leads(currency_aliases(entry.info.currency), entry.currency_forms);
+        make_form_leads(currency_aliases(entry.info.currency), entry.info.currency, entry.currency_forms);
+        entry.facts = currency_facts(entry.info.currency);
         if (const CatalogueEntry *known = find(entry.info.name))
             throw Error("input format " + entry.info.name + " is offered by module " +
                         known->info.module + " and by module " + std::string(module));

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "api/read_modes/currency_facts.h"
 #include "api/read_modes/prepare.h"
 #include "contract/family_records.h"
 #include "monrd/monrd.h"
@@ -17,6 +18,7 @@ struct CatalogueEntry {
     FormatInfo info;
     input_format_fn routine = nullptr;
     FormLeads currency_forms;  // the currency's written forms, for prepared reads
+    const CurrencyFacts *facts = nullptr;  // its minor units and how glibc's locales write it
 };
 
 class Catalogue {

@@ -15,7 +15,7 @@
 #include "host/shown_text.h"
 #include "api/module_loader.h"
 #include "api/read_modes/conventions.h"
-#include "api/read_modes/currency_aliases.h"
+#include "api/read_modes/currency_facts.h"
 #include "api/read_modes/prepare.h"
 #include "api/symbol_probe.h"
 #include "api/trace.h"
@@ -126,7 +126,7 @@ struct Runtime::Impl {
             if (!slot.ready.load(std::memory_order_relaxed)) {
                 slot.found = detail::locale_conventions(locale, slot.conventions);
                 if (slot.found)
-                    detail::make_convention_bytes(slot.conventions, slot.bytes);
+                    slot.bytes = detail::convention_bytes(slot.conventions);
                 slot.ready.store(true, std::memory_order_release);
             }
         }
@@ -179,6 +179,28 @@ struct Runtime::Impl {
     }
 };
 
+// A field cut by a width is read in a guarded read only when all it loses is blanks.
+bool cut_loses_text(std::string_view field, std::size_t kept)
+{
+    for (std::size_t i = kept; i < field.size(); ++i)
+        if (field[i] != ' ' && field[i] != '\t')
+            return true;
+    return false;
+}
+
+// The most decimals a guarded read takes for a currency: its ISO minor units, or more where the
+// locale's own currency is this one and writes more (ar_AE: 3 for AED); in an automatic read,
+// where any glibc locale of the currency writes more.
+int allowed_decimals(const detail::CurrencyFacts *facts, const detail::Conventions *locale,
+                     std::string_view code, bool automatic)
+{
+    int decimals = facts != nullptr ? facts->minor_units : 2;
+    int more = automatic ? (facts != nullptr ? facts->most_locale_decimals : -1)
+               : locale != nullptr && locale->currency == code ? locale->decimals
+                                                                : -1;
+    return more > decimals ? more : decimals;
+}
+
 Reading Runtime::Impl::prepared_read(const InputFormat &format, std::string_view field,
                                      std::uint64_t locale, const ReadOptions &options,
                                      detail::Prepared &prepared, const char *&reason) noexcept
@@ -193,16 +215,22 @@ Reading Runtime::Impl::prepared_read(const InputFormat &format, std::string_view
         return {result, Missing::empty};
     }
     const FormatInfo &info = format.info();
+    const detail::CatalogueEntry &entry = *format.entry_;
+    std::size_t kept = format.bytes_read(field.size());
+    if (format.has_width() && kept < field.size() && cut_loses_text(field, kept)) {
+        prepared.verdict = detail::Verdict::refused;
+        reason = "the field is longer than the input format's width";
+        return refused;
+    }
     detail::Conventions conventions;
     detail::PrepareRequest request;
-    request.field = format.has_width() ? field.substr(0, format.bytes_read(field.size())) : field;
-    request.aliases = format.entry_->currency_forms.forms;
-    request.leads = &format.entry_->currency_forms;
-    request.decimals = info.default_decimals;
+    request.field = format.has_width() ? field.substr(0, kept) : field;
+    request.leads = &entry.currency_forms;
     request.limit = static_cast<std::size_t>(format.has_width() ? format.width() : info.max_width);
     request.automatic = options.mode == Mode::automatic;
     request.bank_markers = options.bank_markers;
-    request.utf8 = utf8;
+    if (request.automatic && entry.facts != nullptr)
+        request.groupings = entry.facts->groupings;
     if (!request.automatic) {
         if (const LocaleConventions *slot = locale_conventions(locale)) {
             if (slot->found) {
@@ -213,6 +241,7 @@ Reading Runtime::Impl::prepared_read(const InputFormat &format, std::string_view
             request.conventions = &conventions;
         }
     }
+    request.decimals = allowed_decimals(entry.facts, request.conventions, info.currency, request.automatic);
     detail::prepare(request, prepared);
 
     if (prepared.verdict == detail::Verdict::no_number)
@@ -234,7 +263,12 @@ Reading Runtime::Impl::prepared_read(const InputFormat &format, std::string_view
         reason = "the input format read the prepared text otherwise";
         return refused;
     }
-    return {result, Missing::none};
+    Reading reading{result, Missing::none};
+    if (prepared.places >= 0) {
+        reading.digits = prepared.digits;
+        reading.places = static_cast<std::int8_t>(prepared.places);
+    }
+    return reading;
 }
 
 const FormatInfo &InputFormat::info() const noexcept { return entry_->info; }
@@ -443,21 +477,68 @@ Explanation Runtime::explain(const InputFormat &format, std::string_view field,
     return e;
 }
 
+namespace {
+
+struct MinorUnits {
+    std::int64_t units = 0;
+    const char *refusal = nullptr;
+};
+
+// A strict read's double at minor digits: the integer it rounds from, where it is small enough
+// that no two amounts at those digits share a double and scaling back cannot round to the
+// neighbour (2^50 units leaves half a unit of margin at three digits).
+bool units_of_double(double value, int minor, std::int64_t &units)
+{
+    double scale = 1;
+    for (int i = 0; i < minor; ++i)
+        scale *= 10;
+    double scaled = std::nearbyint(value * scale);
+    if (!(std::fabs(scaled) <= 1125899906842624.0))
+        return false;
+    units = static_cast<std::int64_t>(scaled);
+    return static_cast<double>(units) / scale == value;
+}
+
+MinorUnits minor_units_of(const Reading &reading, int minor)
+{
+    if (!reading.has_value())
+        return {0, "the reading has no value"};
+    std::int64_t digits = reading.digits;
+    int places = reading.places;
+    if (places < 0) {
+        if (!units_of_double(reading.value, minor, digits))
+            return {0, "the value is not exact at the currency's minor units, or too large to be sure of"};
+        return {digits, nullptr};
+    }
+    for (; places > minor; --places) {
+        if (digits % 10 != 0)
+            return {0, "the amount has more decimals than the currency's minor units"};
+        digits /= 10;
+    }
+    for (; places < minor; ++places)
+        if (__builtin_mul_overflow(digits, 10, &digits))
+            return {0, "the amount in minor units does not fit in 63 bits"};
+    return {digits, nullptr};
+}
+
+}  // namespace
+
+int InputFormat::minor_unit_digits() const noexcept
+{
+    return entry_->facts != nullptr ? entry_->facts->minor_units : 2;
+}
+
 std::optional<std::int64_t> InputFormat::minor_units(const Reading &reading) const noexcept
 {
-    if (!reading.has_value() || decimals_ < 0 || decimals_ > 18)
+    MinorUnits m = minor_units_of(reading, minor_unit_digits());
+    if (m.refusal != nullptr)
         return std::nullopt;
-    double scale = 1;
-    for (int i = 0; i < decimals_; ++i)
-        scale *= 10;
-    double scaled = std::nearbyint(reading.value * scale);
-    // Beyond 2^53 neighbouring integers are no longer all doubles: the units are not exact.
-    if (!(std::fabs(scaled) <= 9007199254740992.0))
-        return std::nullopt;
-    auto units = static_cast<std::int64_t>(scaled);
-    if (static_cast<double>(units) / scale != reading.value)
-        return std::nullopt;
-    return units;
+    return m.units;
+}
+
+const char *InputFormat::minor_units_refusal(const Reading &reading) const noexcept
+{
+    return minor_units_of(reading, minor_unit_digits()).refusal;
 }
 
 Reading Runtime::read(const InputFormat &format, std::string_view field, const Locale &locale,

@@ -11,12 +11,12 @@ namespace monrd::detail {
 
 inline constexpr std::size_t kScanBlock = 16;
 
-// The bytes outside ASCII and the tabs: where step 1 has something to change.
+// The bytes outside ASCII and the control bytes: where step 1 has something to change. As
+// signed bytes, both are below a blank.
 inline std::uint32_t unusual_bytes(const char *p) noexcept
 {
     __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-    __m128i tabs = _mm_cmpeq_epi8(block, _mm_set1_epi8('\t'));
-    return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_or_si128(block, tabs)));
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmplt_epi8(block, _mm_set1_epi8(' '))));
 }
 
 // The bytes equal to one of bytes[0..count).

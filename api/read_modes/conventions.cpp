@@ -17,24 +17,39 @@ bool item(std::uint64_t locale, std::int32_t number, std::string_view &out) noex
     return true;
 }
 
+// A frac_digits item: its digits as a number; -1 when it has none (CHAR_MAX in the C locale).
+int digits_item(std::uint64_t locale, std::int32_t number) noexcept
+{
+    std::string_view text;
+    if (!item(locale, number, text) || text.empty() || text.size() > 2)
+        return -1;
+    int value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return -1;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
 }  // namespace
 
-void set_grouping(std::string_view grouping, Conventions &out) noexcept
+GroupSizes grouping_of(std::string_view grouping) noexcept
 {
-    out.group_count = 0;
-    out.last_group_repeats = true;
+    GroupSizes out;
     for (char c : grouping) {
         auto size = static_cast<unsigned char>(c);
         if (size == 0)
             break;  // the previous size repeats
         if (size == CHAR_MAX || size == 0xFF || size > 9) {
-            out.last_group_repeats = false;  // no further grouping
+            out.repeats = false;  // no further grouping
             break;
         }
-        if (out.group_count == sizeof out.groups)
+        if (out.count == sizeof out.sizes)
             break;
-        out.groups[out.group_count++] = size;
+        out.sizes[out.count++] = size;
     }
+    return out;
 }
 
 bool locale_conventions(std::uint64_t locale, Conventions &out) noexcept
@@ -44,7 +59,13 @@ bool locale_conventions(std::uint64_t locale, Conventions &out) noexcept
         !item(locale, LCITEM_MON_THOUSANDS_SEP, out.separator) ||
         !item(locale, LCITEM_MON_GROUPING, grouping))
         return false;
-    set_grouping(grouping, out);
+    out.grouping = grouping_of(grouping);
+    std::string_view code;
+    out.currency = item(locale, LCITEM_INT_CURR_SYMBOL, code) && code.size() >= 3 ? code.substr(0, 3)
+                                                                                 : std::string_view{};
+    int frac = digits_item(locale, LCITEM_FRAC_DIGITS);
+    int int_frac = digits_item(locale, LCITEM_INT_FRAC_DIGITS);
+    out.decimals = frac > int_frac ? frac : int_frac;
     return true;
 }
 

@@ -7,12 +7,7 @@
 namespace monrd::detail {
 namespace {
 
-struct Alias {
-    std::string_view code;
-    std::string_view form;
-};
-
-constexpr Alias kAliases[] = {
+constexpr CurrencyAlias kAliases[] = {
 #define CURRENCY_ALIAS(code, form) {#code, form},
 #include "api/read_modes/currency_aliases.def"
 #undef CURRENCY_ALIAS
@@ -81,5 +76,7 @@ std::span<const std::string_view> currency_aliases(std::string_view code) noexce
         ++last;
     return std::span<const std::string_view>(kForms.data() + first, last - first);
 }
+
+std::span<const CurrencyAlias> all_currency_aliases() noexcept { return kAliases; }
 
 }  // namespace monrd::detail

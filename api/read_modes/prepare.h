@@ -1,5 +1,6 @@
-// Preparing a field for a lenient or automatic read, and the guard that refuses any text that
-// is not plainly an amount. Works in fixed buffers: a prepared read allocates nothing.
+// Preparing a field for a lenient or automatic read: its characters as classes, its currency
+// forms marked, the grammar of an amount checked, and the amount written out for the input
+// format. Works in fixed buffers: a prepared read allocates nothing.
 #pragma once
 
 #include <cstddef>
@@ -8,6 +9,7 @@
 #include <string_view>
 
 #include "api/read_modes/conventions.h"
+#include "api/read_modes/currency_forms.h"
 
 namespace monrd::detail {
 
@@ -15,52 +17,28 @@ namespace monrd::detail {
 inline constexpr std::size_t kMaxPreparedField = 128;
 inline constexpr std::size_t kPreparedCapacity = 64;
 
-// What form removal needs of a currency's forms, worked out once per currency rather than per
-// read: the byte each form's match starts with after step 1 (0: a blank or a mark, any
-// position may start it) and those bytes each once.
-inline constexpr std::size_t kMaxForms = 32;
-
-struct FormLeads {
-    std::span<const std::string_view> forms;  // at most kMaxForms of them are looked for
-    char lead[kMaxForms] = {};
-    // Each form as the bytes it matches, one by one as match_form takes them: marks dropped,
-    // and where blank_runs has bit k, pattern[k] stands for a run of blanks, none included;
-    // kNoPattern when it does not fit.
-    static constexpr std::size_t kMaxPattern = 32;
-    static constexpr std::uint8_t kNoPattern = 0xFF;
-    char pattern[kMaxForms][kMaxPattern] = {};
-    std::uint32_t blank_runs[kMaxForms] = {};
-    std::uint8_t pattern_size[kMaxForms] = {};
-    bool multibyte[kMaxForms] = {};  // holds a character of several bytes: UTF-8 fields only
-    char distinct[kMaxForms] = {};  // the lead bytes, each once
-    std::size_t distinct_count = 0;
-    // The forms of distinct lead k, in table order: by_lead[group[k]] to by_lead[group[k + 1]].
-    std::uint8_t by_lead[kMaxForms] = {};
-    std::uint8_t group[kMaxForms + 1] = {};
-    bool anywhere = false;
-};
-
-void make_form_leads(std::span<const std::string_view> forms, FormLeads &out) noexcept;
-
-// A locale's point and separator as the one byte step 1 makes of each (0: none, or longer),
-// for UTF-8 fields ([1]) and fields in another encoding ([0]); worked out once per locale.
+// A locale's point and separator as the one byte step 1 makes of each (0: none, or longer);
+// worked out once per locale.
 struct ConventionBytes {
-    char point[2] = {};
-    char separator[2] = {};
+    char point = 0;
+    char separator = 0;
 };
 
-void make_convention_bytes(const Conventions &conventions, ConventionBytes &out) noexcept;
+ConventionBytes convention_bytes(const Conventions &conventions) noexcept;
 
 struct PrepareRequest {
     std::string_view field;
-    std::span<const std::string_view> aliases;  // the currency's written forms, longest first
-    const FormLeads *leads = nullptr;  // made from aliases when null
+    const FormLeads *leads = nullptr;  // the currency's forms and those of others
+    // Without leads, they are made here from these: the currency's forms, longest first, and
+    // its code (empty: its own forms alone).
+    std::span<const std::string_view> aliases;
+    std::string_view currency;
     const ConventionBytes *convention_bytes = nullptr;  // made from conventions when null
-    int decimals = 2;          // the currency's decimals: the most a fraction may have
+    std::span<const GroupSizes> groupings;  // automatic: the currency's groupings besides threes
+    int decimals = 2;          // the most a fraction may have
     std::size_t limit = 32;    // the most bytes the input format reads
     bool automatic = false;    // conventions from the text itself, not from conventions
     bool bank_markers = false;
-    bool utf8 = true;          // the field is UTF-8 (the host's encoding)
     const Conventions *conventions = nullptr;  // lenient: the locale's
 };
 
@@ -82,6 +60,9 @@ struct Prepared {
     // of at most 2^53 over an exact power of ten: one rounding, as the numeric reader's).
     double value = 0;
     bool value_known = false;
+    // The amount as digits × 10^-places, when the digits fit in 63 bits; places -1 otherwise.
+    std::int64_t digits = 0;
+    int places = -1;
 
     std::string_view prepared() const noexcept { return {text, size}; }
     std::string_view plain_text() const noexcept { return {plain, plain_size}; }

@@ -179,12 +179,14 @@ CallSite &call_site(FunctionCallInfo fcinfo)
     return *site;
 }
 
-// The amount as far as a read looks at it: a field held compressed or out of line is fetched
-// only up to the bytes the format reads, not whole.
-std::string_view amount_argument(FunctionCallInfo fcinfo, const monrd::InputFormat &format)
+// The amount as far as a read looks at it: for a strict read, a field held compressed or out
+// of line is fetched only up to the bytes the format reads, not whole. A guarded read refuses a
+// field longer than it takes, so it must see the whole field.
+std::string_view amount_argument(FunctionCallInfo fcinfo, const monrd::InputFormat &format,
+                                 monrd::Mode mode)
 {
     auto *raw = reinterpret_cast<varlena *>(DatumGetPointer(PG_GETARG_DATUM(0)));
-    if (VARATT_IS_EXTERNAL(raw) || VARATT_IS_COMPRESSED(raw)) {
+    if (mode == monrd::Mode::strict && (VARATT_IS_EXTERNAL(raw) || VARATT_IS_COMPRESSED(raw))) {
         auto limit = static_cast<int32>(format.bytes_read(static_cast<std::size_t>(INT32_MAX)));
         return text_view(DatumGetTextPSlice(PG_GETARG_DATUM(0), 0, limit));
     }
@@ -197,8 +199,8 @@ monrd::Reading read_argument(FunctionCallInfo fcinfo, const CallSite *&site_out)
     site_out = &site;
     monrd::ReadOptions options;
     options.mode = site.mode;
-    return site.runtime->read(*site.format, amount_argument(fcinfo, *site.format), *site.locale,
-                              options);
+    return site.runtime->read(*site.format, amount_argument(fcinfo, *site.format, site.mode),
+                              *site.locale, options);
 }
 
 // The shortest text that reads back as the double, for numeric_in.
@@ -249,16 +251,22 @@ extern "C" Datum monread_float8(PG_FUNCTION_ARGS)
     PG_RETURN_FLOAT8(reading.value);
 }
 
-// Exact at the format's decimals: 1234.50 for an amount read with two. An amount written with
-// more places than that keeps them, as the shortest decimal that reads back as its double.
+// The amount as the field wrote it: in a guarded read exact from its digits (1234.50 stays
+// 1234.50), and null rather than a double's rounding where they do not fit in 63 bits. A strict
+// read knows only its double: at the currency's minor units where that is exact, else the
+// shortest decimal that reads back as the double.
 extern "C" Datum monread_numeric(PG_FUNCTION_ARGS)
 {
     const CallSite *site;
     monrd::Reading reading = read_argument(fcinfo, site);
     if (!reading.has_value())
         PG_RETURN_NULL();
+    if (reading.exact())
+        PG_RETURN_NUMERIC(int64_div_fast_to_numeric(reading.digits, reading.places));
+    if (site->mode != monrd::Mode::strict)
+        PG_RETURN_NULL();
     if (auto units = site->format->minor_units(reading))
-        PG_RETURN_NUMERIC(int64_div_fast_to_numeric(*units, site->format->decimals()));
+        PG_RETURN_NUMERIC(int64_div_fast_to_numeric(*units, site->format->minor_unit_digits()));
     if (!std::isfinite(reading.value))
         return DirectFunctionCall1(float8_numeric, Float8GetDatum(reading.value));
     char buffer[64];

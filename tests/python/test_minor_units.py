@@ -1,4 +1,4 @@
-"""monrd.read_minor_units: exact integers of the input format's decimals."""
+"""monrd.read_minor_units: exact integers of the currency's minor units (cents, yen, fils)."""
 
 import numpy as np
 import pandas as pd
@@ -14,7 +14,7 @@ UNITS = [
     ("NLMNLEUR", DE, "-0,01 €", -1),
     ("NLMNLEUR", DE, "9.999.999,99 €", 999999999),
     ("NLMNLJPY", "ja_JP.UTF-8", "￥1,235", 1235),        # no decimals
-    ("NLMNIAED", "ar_AE.UTF-8", "AED 12", 12000),         # three decimals, none written
+    ("NLMNIAED", "ar_AE.UTF-8", "AED 12", 1200),          # fils: a hundredth, whatever the format
     ("NLMNLEUR12.3", DE, "1,2345 €", None),              # not a whole number of thousandths
     ("NLMNLEUR", DE, "x", None),
     ("NLMNLEUR", DE, "", None),
@@ -24,6 +24,15 @@ UNITS = [
 @pytest.mark.parametrize("fmt, locale, field, expected", UNITS)
 def test_units_of_one_field(fmt, locale, field, expected):
     assert monrd.read_minor_units(field, fmt, locale=locale) == expected
+
+
+@pytest.mark.parametrize("field, expected", [
+    ("74025307160194,01 €", 7402530716019401),           # beyond 2^52 cents: from the digits
+    ("90071992547409,90 €", 9007199254740990),
+    ("92233720368547758,08 €", None),                    # more than 63 bits
+])
+def test_guarded_units_come_from_the_fields_digits(field, expected):
+    assert monrd.read_minor_units(field, "NLMNLEUR", locale=DE, mode="lenient") == expected
 
 
 def test_cents_are_exact_where_floats_are_not():

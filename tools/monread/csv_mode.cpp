@@ -185,7 +185,9 @@ private:
     {
         if (c.format.cuts(field.size()))
             ++c.cut;
-        monrd::Reading r = settings_.runtime.read(c.format, field, settings_.locale, settings_.read_options);
+        monrd::Reading r = written_reading(
+            c.format, settings_.runtime.read(c.format, field, settings_.locale, settings_.read_options),
+            settings_.style);
         if (!r.has_value()) {
             ++(r.missing == monrd::Missing::refused ? c.refused : c.missing);
             return;  // an empty field

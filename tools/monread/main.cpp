@@ -132,8 +132,9 @@ private:
 
     // The value and its newline go straight into the output buffer while it has the room.
     // Inline in the batch loop, where a call per line shows.
-    [[gnu::always_inline]] void write_reading(const monrd::Reading &r)
+    [[gnu::always_inline]] void write_reading(const monrd::Reading &read)
     {
+        const monrd::Reading r = style_ == ValueStyle::fixed ? written_reading(format_, read, style_) : read;
         if (!r.has_value()) {
             refused_ += r.missing == monrd::Missing::refused;
             out_.write(".\n");

@@ -1,5 +1,6 @@
 // A reading as monread writes it: the shortest text that reads back, or with --output fixed the
-// input format's decimals («1234.50», «1235» for 0 decimals) where the amount is exact at them.
+// amount at its currency's minor units («1234.50» for USD, «1235» for JPY), worked out from the
+// field's digits. A value that cannot be written so exactly is refused, never rounded.
 #pragma once
 
 #include <cstdlib>
@@ -11,14 +12,23 @@ namespace monread {
 
 enum class ValueStyle { shortest, fixed };
 
-// Writes the value of r (which has one) at out, kNumberRoom bytes, and returns the end.
+// r as it is written in style: refused where fixed output cannot be exact.
+inline monrd::Reading written_reading(const monrd::InputFormat &format, const monrd::Reading &r,
+                                      ValueStyle style)
+{
+    if (style == ValueStyle::fixed && r.has_value() && !format.minor_units(r))
+        return {r.value, monrd::Missing::refused};
+    return r;
+}
+
+// Writes the value of r (which has one, and is written_reading's) at out, kNumberRoom bytes, and
+// returns the end.
 inline char *write_value(const monrd::InputFormat &format, const monrd::Reading &r, ValueStyle style,
                          char *out)
 {
     if (style == ValueStyle::fixed) {
-        // Not exact at the format's decimals: the shortest form, which is.
         if (std::optional<std::int64_t> units = format.minor_units(r))
-            return write_fixed(*units, format.decimals(), out);
+            return write_fixed(*units, format.minor_unit_digits(), out);
     }
     return write_number(r.value, out);
 }

@@ -71,7 +71,12 @@ struct ReadOptions {
 struct Reading {
     double value = 0;  // the number; a NaN, with the missing value's bits, when missing
     Missing missing = Missing::none;
+    // The amount as the field wrote it, digits × 10^-places, exactly: known in a guarded read
+    // (lenient, automatic) whose digits fit in 63 bits; places is -1 where it is not known.
+    std::int8_t places = -1;
+    std::int64_t digits = 0;
     bool has_value() const noexcept { return missing == Missing::none; }
+    bool exact() const noexcept { return has_value() && places >= 0; }
 };
 
 // One input format as its module's item record declares it.
@@ -95,9 +100,14 @@ public:
     int decimals() const noexcept { return decimals_; }
     bool decimals_given() const noexcept { return decimals_given_; }
 
-    // The value as integer units of this format's decimals (cents for 2): 123450 for 1234.50.
-    // None when the reading has no value, or the value is not exact at that scale.
+    // The value in its currency's minor units (ISO 4217: cents for USD and EUR, yen for JPY,
+    // fils for AED): 123450 for 1234.50 USD. Worked out from the field's own digits with integer
+    // arithmetic; for a strict read, from the value where its shortest text has at most 15
+    // digits. None when the reading has no value, holds more non-zero decimals than the minor
+    // units do, or does not fit in 63 bits: minor_units_refusal says which.
     std::optional<std::int64_t> minor_units(const Reading &reading) const noexcept;
+    const char *minor_units_refusal(const Reading &reading) const noexcept;  // null: none
+    int minor_unit_digits() const noexcept;  // 2 for USD, 0 for JPY, 3 for a dinar
 
     // How many bytes of a field of field_size bytes a read looks at: the first width() bytes, or
     // without a width the whole field up to the maximum width. A longer field is cut.

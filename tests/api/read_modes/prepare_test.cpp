@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "api/read_modes/currency_aliases.h"
+#include "api/read_modes/currency_facts.h"
 #include "api/read_modes/prepare.h"
 
 namespace {
@@ -21,7 +22,7 @@ Conventions make(std::string_view point, std::string_view separator, std::string
     Conventions c;
     c.point = point;
     c.separator = separator;
-    monrd::detail::set_grouping(grouping, c);
+    c.grouping = monrd::detail::grouping_of(grouping);
     return c;
 }
 
@@ -49,7 +50,10 @@ Prepared run(const Case &c)
     PrepareRequest request;
     request.field = c.field;
     request.aliases = monrd::detail::currency_aliases(c.code);
+    request.currency = c.code;
     request.decimals = c.decimals;
+    if (c.locale == nullptr)
+        request.groupings = monrd::detail::currency_facts(c.code)->groupings;
     request.automatic = c.locale == nullptr;
     request.conventions = c.locale;
     request.bank_markers = c.bank_markers;
@@ -92,7 +96,7 @@ TEST(Prepare, LenientSpacesMarksDigitsAndDashes)
         {"CHF 1'234.50", "CHF", &kSwiss, "1234.50"},                   // any apostrophe for U+2019
         {"CHF 1\u2019234.50", "CHF", &kSwiss, "1234.50"},
         {"\u20B9 12,34,567.00", "INR", &kIndian, "1234567.00"},     // groups of 3 then 2
-        {"\u20B9 1,234,567.00", "INR", &kIndian, kRefused},
+        {"\u20B9 1,234,567.00", "INR", &kIndian, "1234567.00"},      // or of threes
     });
 }
 
@@ -219,21 +223,6 @@ TEST(Prepare, LongFieldsAreRefusedNotCut)
     check({{"123456789012345678901234567890123.45", "USD", nullptr, kRefused}});
 }
 
-TEST(Prepare, ForeignEncodingsLeaveBytesOutsideAsciiAlone)
-{
-    PrepareRequest request;
-    request.field = "12,50 \xA4";  // ISO-8859-15 euro sign: no UTF-8 form is found in it
-    request.aliases = monrd::detail::currency_aliases("EUR");
-    request.conventions = &kGerman;
-    request.utf8 = false;
-    Prepared out;
-    monrd::detail::prepare(request, out);
-    EXPECT_EQ(out.verdict, Verdict::refused);
-    request.field = "12,50 EUR";
-    monrd::detail::prepare(request, out);
-    EXPECT_EQ(out.plain_text(), "12.50");
-}
-
 TEST(CurrencyAliases, EveryCurrencyHasItsCodeAndFormsLongestFirst)
 {
     const char *codes[] = {
@@ -276,13 +265,13 @@ TEST(Prepare, RandomTextsGiveAPlainAmountOrARefusal)
             field += pieces[random() % std::size(pieces)];
         PrepareRequest request;
         request.field = field;
-        request.aliases = monrd::detail::currency_aliases(round % 2 ? "EUR" : "USD");
+        request.currency = round % 2 ? "EUR" : "USD";
+        request.aliases = monrd::detail::currency_aliases(request.currency);
         request.conventions = locales[round % std::size(locales)];
         request.automatic = request.conventions == nullptr;
         request.decimals = static_cast<int>(random() % 4);
         request.limit = 1 + random() % 32;
         request.bank_markers = round % 3 == 0;
-        request.utf8 = round % 5 != 0;
         Prepared out;
         monrd::detail::prepare(request, out);
         if (out.verdict != Verdict::amount)

@@ -146,13 +146,21 @@ TEST(ReadModes, StrictReadsAreWhatTheyWere)
     EXPECT_EQ(strict.value, runtime().read(eur, "256.216,39 \u20AC", us).value);
 }
 
-TEST(ReadModes, WidthCutsTheFieldBeforePreparing)
+// A guarded read never reads a prefix of a field as if it were the field.
+TEST(ReadModes, AFieldCutByTheWidthIsRefusedUnlessItLosesOnlyBlanks)
 {
     auto eur4 = runtime().input_format("NLMNLEUR4.");
+    auto eur5 = runtime().input_format("NLMNLEUR5.");
     auto de = runtime().locale("de_DE.UTF-8");
-    monrd::Reading r = runtime().read(eur4, "12345", de, {Mode::lenient, false});
-    ASSERT_TRUE(r.has_value());
-    EXPECT_EQ(r.value, 1234);
+    for (Mode mode : {Mode::lenient, Mode::automatic}) {
+        EXPECT_EQ(runtime().read(eur4, "12345", de, {mode, false}).missing, Missing::refused);
+        EXPECT_EQ(runtime().read(eur5, "1.234.567,89 \u20AC", de, {mode, false}).missing, Missing::refused);
+        monrd::Reading r = runtime().read(eur4, "1234   ", de, {mode, false});
+        ASSERT_TRUE(r.has_value());
+        EXPECT_EQ(r.value, 1234);
+    }
+    // The host's read takes the first four bytes, as it always has.
+    EXPECT_EQ(runtime().read(eur4, "12345", de, {Mode::strict, false}).value, 1234);
 }
 
 TEST(ReadModes, BatchesReadAsSingleFields)
@@ -193,11 +201,56 @@ TEST(ReadModes, ExplanationsShowThePreparedTextAndTheGuard)
     EXPECT_EQ(e.reading.value, 1234.56);
 }
 
-TEST(MinorUnits, ExactAtTheFormatsDecimals)
+// Minor units are the currency's (cents, yen, fils), worked out from the field's digits: exact
+// for every amount whose units fit in 63 bits, far beyond the doubles that hold every cent.
+TEST(MinorUnits, FromTheFieldsDigitsAtTheCurrencysMinorUnits)
 {
-    auto eur = runtime().input_format("NLMNLEUR");        // 2 decimals
-    auto jpy = runtime().input_format("NLMNLJPY");        // 0
-    auto eur3 = runtime().input_format("NLMNLEUR12.3");
+    auto eur = runtime().input_format("NLMNLEUR");
+    auto eur3 = runtime().input_format("NLMNLEUR12.3");  // the format's decimals change nothing
+    auto jpy = runtime().input_format("NLMNLJPY");
+    auto aed = runtime().input_format("NLMNIAED");
+    auto de = runtime().locale("de_DE.UTF-8");
+    auto c = runtime().locale("C");
+    struct Row {
+        const monrd::InputFormat &format;
+        const char *field;
+        Mode mode;
+        std::optional<std::int64_t> units;
+    } rows[] = {
+        {eur, "1.234,50 \u20AC", Mode::lenient, 123450},
+        {eur, "-1.234,56 \u20AC", Mode::lenient, -123456},
+        {eur, "0,1", Mode::lenient, 10},
+        {eur, "12 \u20AC", Mode::lenient, 1200},
+        {eur, "90071992547409,90 \u20AC", Mode::lenient, 9007199254740990},   // beyond 2^52 cents
+        {eur, "74025307160194,01 \u20AC", Mode::lenient, 7402530716019401},
+        {eur, "92233720368547758,07", Mode::lenient, INT64_MAX},              // the last that fits
+        {eur, "92233720368547758,08", Mode::lenient, std::nullopt},
+        {eur3, "1,234", Mode::lenient, std::nullopt},                        // a tenth of a cent
+        {jpy, "\u00A51.235", Mode::automatic, 1235},
+        {aed, "AED 1.500", Mode::lenient, 150000},                            // de_DE groups with "."
+        {aed, "AED 1,5", Mode::lenient, 150},
+        {eur, "1,5", Mode::strict, 150},                                     // from the double
+    };
+    for (const Row &row : rows) {
+        monrd::Reading r = runtime().read(row.format, row.field, row.mode == Mode::automatic ? c : de,
+                                          {row.mode, false});
+        if (row.units) {
+            ASSERT_TRUE(r.has_value()) << row.field;
+            EXPECT_EQ(r.exact(), row.mode != Mode::strict) << row.field;
+        }
+        EXPECT_EQ(row.format.minor_units(r), row.units) << row.field;
+        EXPECT_EQ(row.format.minor_units_refusal(r) == nullptr, row.units.has_value()) << row.field;
+    }
+    EXPECT_EQ(eur.minor_unit_digits(), 2);
+    EXPECT_EQ(jpy.minor_unit_digits(), 0);
+}
+
+// A strict read knows only its double: minor units where it is small enough that no two amounts
+// at those digits share it.
+TEST(MinorUnits, FromAStrictReadsDoubleOnlyWhereItIsSure)
+{
+    auto eur = runtime().input_format("NLMNLEUR");
+    auto jpy = runtime().input_format("NLMNLJPY");
     struct Row {
         const monrd::InputFormat &format;
         double value;
@@ -205,16 +258,15 @@ TEST(MinorUnits, ExactAtTheFormatsDecimals)
     } rows[] = {
         {eur, 1234.5, 123450},
         {eur, -1234.56, -123456},
-        {eur, 0.1, 10},
         {eur, 0.29, 29},
         {eur, -0.0, 0},
         {eur, 12.345, std::nullopt},                      // not exact at cents
         {eur, 0.1 + 0.2, std::nullopt},                   // 0.30000000000000004
-        {eur, 90071992547409.92, 9007199254740992},       // the last exact cent
-        {eur, 1e16, std::nullopt},                        // beyond 2^53 cents
+        {eur, 9007199254740.99, 900719925474099},         // below 2^50 cents
+        {eur, 90071992547409.91, std::nullopt},           // beyond: the double cannot say
+        {eur, 1e16, std::nullopt},
         {jpy, 1235, 1235},
         {jpy, 1235.5, std::nullopt},
-        {eur3, 1.234, 1234},
     };
     for (const Row &row : rows)
         EXPECT_EQ(row.format.minor_units({row.value, Missing::none}), row.units) << row.value;

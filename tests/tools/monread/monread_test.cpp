@@ -296,8 +296,12 @@ TEST(Monread, ReadModesAndTheRefusedCount)
         {{"--locale", "ja_JP.UTF-8", "--output", "fixed", "NLMNLJPY", "\uFFE51,235"}, "", "1235\n", ""},
         {{"--locale", "en_US.UTF-8", "--output=fixed", "NLMNLUSD", "$0.05", "-$1,234.5", "$1"}, "",
          "0.05\n-1234.50\n1.00\n", ""},
-        // not exact at cents: the shortest form, which is
-        {{"--locale", "C", "--output", "fixed", "NLMNLUSD", "0.125"}, "", "0.125\n", ""},
+        // not exact at cents: refused, never rounded
+        {{"--locale", "C", "--output", "fixed", "NLMNLUSD", "0.125"}, "", ".\n",
+         "monread: fields refused as not plainly an amount: 1 of 1\n"},
+        // exact from the digits, far beyond the doubles that hold every cent
+        {{"--locale", "de_DE.UTF-8", "--lenient", "--output", "fixed", "NLMNLEUR", "90071992547409,90 \u20AC"}, "",
+         "90071992547409.90\n", ""},
         // strict reads count no refusals, and --output shortest is the default
         {{"--locale", "en_US.UTF-8", "--output", "shortest", "NLMNLEUR", "1,5"}, "", "15\n", ""},
     };
