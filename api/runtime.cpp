@@ -39,15 +39,14 @@ auto host_call(F &&f) -> decltype(f())
     }
 }
 
-// Whether prepared reads may take a field's bytes outside ASCII as UTF-8: in UTF-8, and in
-// ASCII (the C locale's codeset), which has no such bytes of its own.
-bool is_utf8(std::string_view encoding)
+// The charset a locale's own texts (its point, its separator) are written in.
+detail::Charset locale_charset(std::uint64_t locale) noexcept
 {
-    std::string upper;
-    for (char c : encoding)
-        if (c != '-' && c != '_')
-            upper += static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
-    return upper == "UTF8" || upper == "ANSIX3.41968" || upper == "ASCII" || upper == "USASCII";
+    try {
+        return detail::charset_of(locale_codeset(locale));
+    } catch (...) {
+        return detail::Charset::unsupported;
+    }
 }
 
 std::int32_t clamp_length(std::size_t n)
@@ -90,7 +89,7 @@ struct Runtime::Impl {
     explicit Impl(const std::string &encoding) : host(encoding)
     {
         plain_locale = open_locale("C");
-        utf8 = is_utf8(host.encoding());
+        charset = detail::charset_of(host.encoding());
     }
 
     HostBlock host;  // outlives the modules, which keep pointers into it
@@ -101,7 +100,7 @@ struct Runtime::Impl {
     // Automatic reads hand the input format a plain amount ("-1234.56") in the C locale, whose
     // conventions never vary.
     std::uint64_t plain_locale = 0;
-    bool utf8 = true;  // the host's encoding is UTF-8: prepared reads see Unicode characters
+    detail::Charset charset = detail::Charset::utf8;  // the host's encoding, as prepared reads take it
 
     // A locale's conventions for prepared reads, asked of the host once per locale handle (a
     // handle stands for the same locale for the whole process).
@@ -126,7 +125,7 @@ struct Runtime::Impl {
             if (!slot.ready.load(std::memory_order_relaxed)) {
                 slot.found = detail::locale_conventions(locale, slot.conventions);
                 if (slot.found)
-                    slot.bytes = detail::convention_bytes(slot.conventions);
+                    slot.bytes = detail::convention_bytes(slot.conventions, locale_charset(locale));
                 slot.ready.store(true, std::memory_order_release);
             }
         }
@@ -229,6 +228,7 @@ Reading Runtime::Impl::prepared_read(const InputFormat &format, std::string_view
     request.limit = static_cast<std::size_t>(format.has_width() ? format.width() : info.max_width);
     request.automatic = options.mode == Mode::automatic;
     request.bank_markers = options.bank_markers;
+    request.charset = charset;
     if (request.automatic && entry.facts != nullptr)
         request.groupings = entry.facts->groupings;
     if (!request.automatic) {
@@ -239,6 +239,7 @@ Reading Runtime::Impl::prepared_read(const InputFormat &format, std::string_view
             }
         } else if (detail::locale_conventions(locale, conventions)) {
             request.conventions = &conventions;
+            request.locale_charset = locale_charset(locale);
         }
     }
     request.decimals = allowed_decimals(entry.facts, request.conventions, info.currency, request.automatic);
@@ -392,7 +393,7 @@ Locale Runtime::locale(std::string_view name) const
 void Runtime::set_encoding(std::string_view name)
 {
     host_call([&] { impl_->host.set_encoding(name); });
-    impl_->utf8 = is_utf8(impl_->host.encoding());
+    impl_->charset = detail::charset_of(impl_->host.encoding());
 }
 
 std::string Runtime::encoding() const { return impl_->host.encoding(); }

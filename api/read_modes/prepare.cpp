@@ -17,11 +17,14 @@ namespace monrd::detail {
 namespace {
 
 // A locale's point or separator as one byte of step 1's output; 0 when it is none or longer.
-char convention_byte(std::string_view text)
+char convention_byte(std::string_view text, Charset charset)
 {
-    char buffer[16];
-    if (text.empty() || text.size() > sizeof buffer)
+    char wide[16 * kWidenedMax];
+    char buffer[sizeof wide];
+    if (text.empty() || text.size() > 16 || charset == Charset::unsupported)
         return 0;
+    if (charset != Charset::utf8)
+        text = std::string_view(wide, widen_to_utf8(charset, text, wide));
     std::size_t n = classify_text(text, buffer);
     return n == 1 ? buffer[0] : 0;
 }
@@ -84,9 +87,9 @@ void refuse(Prepared &out, const char *reason)
 
 }  // namespace
 
-ConventionBytes convention_bytes(const Conventions &conventions) noexcept
+ConventionBytes convention_bytes(const Conventions &conventions, Charset charset) noexcept
 {
-    return {convention_byte(conventions.point), convention_byte(conventions.separator)};
+    return {convention_byte(conventions.point, charset), convention_byte(conventions.separator, charset)};
 }
 
 void prepare(const PrepareRequest &request, Prepared &out) noexcept
@@ -101,8 +104,16 @@ void prepare(const PrepareRequest &request, Prepared &out) noexcept
     if (!request.automatic && request.conventions == nullptr)
         return refuse(out, "the locale's conventions could not be had");
 
-    char text[kMaxPreparedField + kScanBlock];
-    std::size_t size = classify_field(request.field, text);
+    if (request.charset == Charset::unsupported)
+        return refuse(out, kUnsupportedCharsetReason);
+
+    // A single-byte field is taken as the Unicode text it stands for.
+    char text[kMaxPreparedField * kWidenedMax + kScanBlock];
+    std::string_view field = request.field;
+    char wide[kMaxPreparedField * kWidenedMax];
+    if (request.charset != Charset::utf8)
+        field = std::string_view(wide, widen_to_utf8(request.charset, field, wide));
+    std::size_t size = classify_field(field, text);
     std::memset(text + size, 0, kScanBlock);
     if (request.leads != nullptr) {
         mark_forms(text, size, *request.leads);
@@ -118,8 +129,9 @@ void prepare(const PrepareRequest &request, Prepared &out) noexcept
     grammar.groupings = request.groupings;
     grammar.decimals = request.decimals;
     if (!request.automatic) {
-        ConventionBytes bytes = request.convention_bytes != nullptr ? *request.convention_bytes
-                                                                    : convention_bytes(*request.conventions);
+        ConventionBytes bytes = request.convention_bytes != nullptr
+                                    ? *request.convention_bytes
+                                    : convention_bytes(*request.conventions, request.locale_charset);
         grammar.point = bytes.point;
         grammar.separator = bytes.separator;
         grammar.grouping = request.conventions->grouping;

@@ -10,6 +10,7 @@
 
 #include "api/read_modes/conventions.h"
 #include "api/read_modes/currency_forms.h"
+#include "api/read_modes/single_byte_charsets.h"
 
 namespace monrd::detail {
 
@@ -17,14 +18,14 @@ namespace monrd::detail {
 inline constexpr std::size_t kMaxPreparedField = 128;
 inline constexpr std::size_t kPreparedCapacity = 64;
 
-// A locale's point and separator as the one byte step 1 makes of each (0: none, or longer);
-// worked out once per locale.
+// A locale's point and separator as the one byte step 1 makes of each (0: none, or longer),
+// their texts taken in the locale's charset; worked out once per locale.
 struct ConventionBytes {
     char point = 0;
     char separator = 0;
 };
 
-ConventionBytes convention_bytes(const Conventions &conventions) noexcept;
+ConventionBytes convention_bytes(const Conventions &conventions, Charset charset) noexcept;
 
 struct PrepareRequest {
     std::string_view field;
@@ -39,7 +40,9 @@ struct PrepareRequest {
     std::size_t limit = 32;    // the most bytes the input format reads
     bool automatic = false;    // conventions from the text itself, not from conventions
     bool bank_markers = false;
+    Charset charset = Charset::utf8;  // the field's
     const Conventions *conventions = nullptr;  // lenient: the locale's
+    Charset locale_charset = Charset::utf8;    // its texts', when convention_bytes is null
 };
 
 enum class Verdict : unsigned char {
