@@ -16,53 +16,18 @@ import re
 import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-LOCALES = "/usr/share/i18n/locales"
-
-
-def decode(text):
-    return re.sub(r"<U([0-9A-Fa-f]{4,8})>", lambda m: chr(int(m.group(1), 16)), text)
+sys.path.insert(0, os.path.join(ROOT, "api", "read_modes"))
+sys.dont_write_bytecode = True  # run by the tests: nothing written beside the sources
+from currency_sources import LOCALES, currencies, decode, monetary_section  # noqa: E402
 
 
 def table_symbols():
-    codes = re.findall(r"^CURRENCY\((\w+),", open(os.path.join(ROOT, "modules/currency/currency_list.def")).read(), re.M)
     rows = {}
     for line in open(os.path.join(ROOT, "modules/currency/lconv_monetary.def")):
         m = re.match(r'LCONV_ROW\((\w+), "((?:[^"\\]|\\.)*)"', line)
         if m:
             rows[m.group(1)] = decode(m.group(2).replace('\\"', '"'))
-    return {code: rows[code] for code in codes}
-
-
-def monetary_section(name, seen=()):
-    """The LC_MONETARY keywords of locale source name, with copies followed."""
-    path = os.path.join(LOCALES, name)
-    if not os.path.isfile(path) or name in seen:
-        return {}
-    text = open(path, encoding="utf-8", errors="replace").read()
-    escape = "/"
-    comment = "%"
-    m = re.search(r"^escape_char\s+(\S)", text, re.M)
-    if m:
-        escape = m.group(1)
-    m = re.search(r"^comment_char\s+(\S)", text, re.M)
-    if m:
-        comment = m.group(1)
-    text = text.replace(escape + "\n", "")  # continued lines
-    m = re.search(r"^LC_MONETARY\s*$(.*?)^END LC_MONETARY", text, re.M | re.S)
-    if not m:
-        return {}
-    items = {}
-    for line in m.group(1).splitlines():
-        line = line.strip()
-        if not line or line.startswith(comment):
-            continue
-        key, _, value = line.partition(" ")
-        value = value.strip()
-        if key == "copy":
-            items = {**monetary_section(value.strip('"'), seen + (name,)), **items}
-        elif value.startswith('"'):
-            items[key] = decode(value.strip('"'))
-    return items
+    return {code: rows[code] for code in currencies()}
 
 
 def differing():

@@ -2,34 +2,59 @@
 """Writes currency_aliases.def: every way the 40 currencies' symbols are written.
 
 Sources, all on this machine:
-  - glibc's locale sources (/usr/share/i18n/locales): the currency_symbol of every locale whose
-    int_curr_symbol is one of the currencies;
+  - glibc's locale sources (/usr/share/i18n/locales, "@" variants included, `copy` lines
+    followed): the currency_symbol and int_curr_symbol of every locale whose int_curr_symbol
+    is one of the currencies;
   - ICU's data, through tests/api/read_modes/icu_currency_text (built with the tests): every
     symbol and narrow symbol ICU has for the currency in any of its locales;
   - the currency table (modules/currency/lconv_monetary.def): its symbol for the currency;
-  - the three-letter code itself.
+  - the three-letter code itself;
+  - WRITTEN below: forms other software writes, which the data may lack.
 
 Usage: make_currency_aliases.py ICU_CURRENCY_TEXT_BINARY > api/read_modes/currency_aliases.def
 """
 import os
 import re
-import subprocess
 import sys
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-ROOT = os.path.dirname(os.path.dirname(HERE))
-LOCALES = "/usr/share/i18n/locales"
+sys.dont_write_bytecode = True  # run by the tests: nothing written beside the sources
+from currency_sources import (ROOT, currencies, decode, icu_lines, icu_version,  # noqa: E402
+                              monetary_locales)
+
 # A written form holding any of these would eat a sign, a digit or a separator of the amount.
 UNSAFE = re.compile(r"[0-9+\-()\u2212]")
 
-
-def decode(text):
-    return re.sub(r"<U([0-9A-Fa-f]+)>", lambda m: chr(int(m.group(1), 16)), text)
-
-
-def currencies():
-    text = open(os.path.join(ROOT, "modules/currency/currency_list.def")).read()
-    return re.findall(r"^CURRENCY\((\w+), \w+\)", text, re.M)
+# Forms that amounts carry in other software's output and in what people type, listed here so
+# that they stay whatever the data of this ICU or glibc has. A currency's forms are removed
+# longest first, so a dotted abbreviation goes whole before the bare one inside it, and its
+# period is not left behind to be read as a decimal point.
+WRITTEN = {
+    # The lira's abbreviation from before its sign (2012), still the usual one in Turkish
+    # spreadsheets, invoices and bank statements: "1.234,50 TL".
+    "TRY": ["TL"],
+    # French-Canadian style, as Quebec's style guides, bilingual invoices and shops write it:
+    # "12,50 $ CA" (any blank in a form matches any blank of the field) and "12,50 $CA".
+    "CAD": ["$ CA", "$CA"],
+    # Indian invoices, bank statements and accounting software: "Rs. 1,234.00", "Rs 1,234";
+    # Hindi and Nepali text: "रु 1,234".
+    "INR": ["Rs.", "Rs", "\u0930\u0941"],
+    # Japanese prices and invoices write the yen's own character after the number: "1,234円".
+    "JPY": ["\u5186"],
+    # Chinese text writes "元" after the number ("1,234.50元"); trade documents and banks "RMB".
+    "CNY": ["\u5143", "RMB"],
+    # Indonesian invoices, shops and price lists abbreviate with a period: "Rp. 15.000", as
+    # often as glibc's and ICU's bare "Rp".
+    "IDR": ["Rp.", "Rp"],
+    # Bulgarian abbreviates "лев" with its period: "12,50 лв.".
+    "BGN": ["\u043b\u0432."],
+    # Danish abbreviates "kroner" with a period, as Danish banks and shops write it: "kr. 12,50".
+    # Norwegian and Swedish write "kr" bare; their "kr." (ICU's) stays from the data.
+    "DKK": ["kr."],
+    # Swiss German price tags and invoices: "Fr. 12.50" (ICU has "SFr." but not this).
+    "CHF": ["Fr."],
+    # Czech "koruna": "Kč", as glibc and ICU write it.
+    "CZK": ["K\u010d"],
+}
 
 
 def table_symbols():
@@ -39,26 +64,19 @@ def table_symbols():
 
 
 def glibc_symbols(codes):
+    """code -> the currency_symbol and int_curr_symbol of its locales, without blanks around."""
     found = {c: set() for c in codes}
-    for name in sorted(os.listdir(LOCALES)):
-        try:
-            text = open(os.path.join(LOCALES, name), encoding="utf-8", errors="replace").read()
-        except OSError:
-            continue
-        code = re.search(r'^int_curr_symbol\s+"([^"]*)"', text, re.M)
-        symbol = re.search(r'^currency_symbol\s+"([^"]*)"', text, re.M)
-        if code and symbol:
-            code = decode(code.group(1)).strip()
-            if code in found and decode(symbol.group(1)).strip():
-                found[code].add(decode(symbol.group(1)).strip())
+    for _, code, items in monetary_locales(set(codes)):
+        for key in ("currency_symbol", "int_curr_symbol"):
+            form = items.get(key, "").strip()
+            if form:
+                found[code].add(form)
     return found
 
 
 def icu_symbols(tool, codes):
-    out = subprocess.run([tool, "symbols", *codes], check=True, capture_output=True, text=True)
     found = {c: set() for c in codes}
-    for line in out.stdout.splitlines():
-        code, symbol = line.split("\t", 1)
+    for code, symbol in icu_lines(tool, "symbols", codes):
         found[code].add(symbol.strip())
     return found
 
@@ -70,20 +88,25 @@ def literal(text):
 
 def main():
     codes = currencies()
+    unknown = set(WRITTEN) - set(codes)
+    if unknown:
+        sys.exit("WRITTEN names currencies the list lacks: " + " ".join(sorted(unknown)))
     table = table_symbols()
     glibc = glibc_symbols(codes)
     icu = icu_symbols(sys.argv[1], codes)
     rows, dropped = [], []
     for code in codes:
-        forms = {code, table[code]} | glibc[code] | icu[code]
+        forms = {code, table[code]} | glibc[code] | icu[code] | set(WRITTEN.get(code, ()))
         for form in sorted(forms, key=lambda f: (-len(f.encode()), f)):
             if not form or form[0].isspace() or form[-1].isspace():
                 continue
             (dropped if UNSAFE.search(form) else rows).append((code, form))
     print("/* Generated by api/read_modes/make_currency_aliases.py; do not edit. Every written form of")
-    print(" * each currency's symbol: the code, the currency table's symbol, the currency_symbol of")
-    print(" * glibc's locale sources (/usr/share/i18n/locales) and ICU's symbols and narrow symbols")
-    print(" * of all its locales (ICU %s on the generating machine)." % icu_version())
+    print(" * each currency's symbol: the code, the currency table's symbol, the currency_symbol and")
+    print(" * int_curr_symbol of glibc's locale sources (/usr/share/i18n/locales, copies followed),")
+    print(" * ICU's symbols and narrow symbols of all its locales (ICU %s on the generating" %
+          icu_version())
+    print(" * machine) and the forms other software writes (the generator's WRITTEN list).")
     print(" * CURRENCY_ALIAS(CODE, \"form\"): per currency in currency-list order, longest first (in")
     print(" * UTF-8 bytes), so that a longer form is removed before a shorter one inside it.")
     if dropped:
@@ -92,15 +115,6 @@ def main():
     print(" */")
     for code, form in rows:
         print("CURRENCY_ALIAS(%s, %s)" % (code, literal(form)))
-
-
-def icu_version():
-    try:
-        out = subprocess.run(["icuinfo"], capture_output=True, text=True).stdout
-        m = re.search(r'"version">([0-9.]+)<', out)
-        return m.group(1) if m else "unknown"
-    except OSError:
-        return "unknown"
 
 
 if __name__ == "__main__":

@@ -1,6 +1,8 @@
-// What ICU writes for a currency, for the alias table's generator and for the tests:
+// What ICU knows of a currency, for the alias and facts tables' generators and for the tests:
 //   icu_currency_text symbols CODE...        every symbol and narrow symbol of each currency
 //                                            across ICU's locales, one "CODE<TAB>text" a line
+//   icu_currency_text digits CODE...         each currency's ISO 4217 minor units (ICU's default
+//                                            fraction digits), one "CODE<TAB>N" a line
 //   icu_currency_text format LOCALE CODE V... each value V formatted as a currency amount
 // Test and generator tool only: nothing the runtime loads depends on ICU.
 #include <unicode/locid.h>
@@ -50,6 +52,26 @@ int symbols(int argc, char **argv)
     return 0;
 }
 
+int digits(int argc, char **argv)
+{
+    for (int i = 0; i < argc; ++i) {
+        if (std::strlen(argv[i]) != 3) {
+            std::fprintf(stderr, "icu_currency_text: %s is not a three-letter code\n", argv[i]);
+            return 1;
+        }
+        UChar code[4];
+        u_charsToUChars(argv[i], code, 4);
+        UErrorCode status = U_ZERO_ERROR;
+        int32_t n = ucurr_getDefaultFractionDigits(code, &status);
+        if (U_FAILURE(status)) {
+            std::fprintf(stderr, "icu_currency_text: %s: %s\n", argv[i], u_errorName(status));
+            return 1;
+        }
+        std::printf("%s\t%d\n", argv[i], static_cast<int>(n));
+    }
+    return 0;
+}
+
 int format(const char *locale, const char *code, int argc, char **argv)
 {
     UErrorCode status = U_ZERO_ERROR;
@@ -77,8 +99,11 @@ int main(int argc, char **argv)
 {
     if (argc >= 3 && std::strcmp(argv[1], "symbols") == 0)
         return symbols(argc - 2, argv + 2);
+    if (argc >= 3 && std::strcmp(argv[1], "digits") == 0)
+        return digits(argc - 2, argv + 2);
     if (argc >= 4 && std::strcmp(argv[1], "format") == 0)
         return format(argv[2], argv[3], argc - 4, argv + 4);
-    std::fprintf(stderr, "usage: icu_currency_text symbols CODE... | format LOCALE CODE VALUE...\n");
+    std::fprintf(stderr, "usage: icu_currency_text symbols CODE... | digits CODE... |\n"
+                         "       format LOCALE CODE VALUE...\n");
     return 2;
 }

@@ -118,6 +118,32 @@ TEST(Prepare, LenientSymbolsAsOtherSoftwareWritesThem)
     });
 }
 
+// Forms the locale data lacks but invoices, shops and spreadsheets write: a dotted abbreviation
+// goes whole, so that its period is not taken for a decimal point.
+TEST(Prepare, LenientFormsTheLocaleDataLacks)
+{
+    check({
+        {"Rs. 1,234.50", "INR", &kIndian, "1234.50"},
+        {"Rs.12,34,567.00", "INR", &kIndian, "1234567.00"},
+        {"Rs 1,234.50", "INR", &kIndian, "1234.50"},
+        {"\u0930\u0941 1,234.50", "INR", &kIndian, "1234.50"},
+        {"1.234,50 TL", "TRY", &kGerman, "1234.50"},
+        {"12,50 $ CA", "CAD", &kFrench, "12.50"},
+        {"12,50\u00A0$\u00A0CA", "CAD", &kFrench, "12.50"},
+        {"12,50 $CA", "CAD", &kFrench, "12.50"},
+        {"1,234\u5186", "JPY", &kEnglish, "1234", 0},
+        {"1,234.50\u5143", "CNY", &kEnglish, "1234.50"},
+        {"RMB 1,234.50", "CNY", &kEnglish, "1234.50"},
+        {"Rp. 15.000", "IDR", &kGerman, "15000"},
+        {"Rp.15.000,50", "IDR", &kGerman, "15000.50"},
+        {"kr. 12,50", "DKK", &kGerman, "12.50"},
+        {"Fr. 12.50", "CHF", &kSwiss, "12.50"},
+        {"Fr.12.50", "CHF", &kSwiss, "12.50"},
+        {"12,50 K\u010D", "CZK", &kFrench, "12.50"},
+        {"Rs. 1,234.50", "IDR", &kIndian, kRefused},                 // another currency's form
+    });
+}
+
 // A blank inside a form («£ RU», «£ E») stands for any run of blanks, none included; neither
 // currency has the form without its blank.
 TEST(Prepare, ABlankInAFormMatchesAnyRunOfBlanks)

@@ -1,4 +1,5 @@
-# Regenerates the alias table and fails, showing the difference, when it is not the one committed.
+# Regenerates a generated table (GENERATOR TOOL > OUT) and fails, showing the difference, when it
+# is not the one committed (TABLE).
 execute_process(COMMAND /usr/bin/python3 ${GENERATOR} ${TOOL} OUTPUT_FILE ${OUT} RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "${GENERATOR} failed (exit ${rc})")
