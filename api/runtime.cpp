@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <mutex>
 
@@ -195,8 +196,10 @@ int allowed_decimals(const detail::CurrencyFacts *facts, const detail::Conventio
 {
     int decimals = facts != nullptr ? facts->minor_units : 2;
     int more = automatic ? (facts != nullptr ? facts->most_locale_decimals : -1)
-               : locale != nullptr && locale->currency == code ? locale->decimals
-                                                                : -1;
+               : locale != nullptr && code.size() == 3 && locale->currency.size() == 3 &&
+                         std::memcmp(locale->currency.data(), code.data(), 3) == 0
+                   ? locale->decimals
+                   : -1;
     return more > decimals ? more : decimals;
 }
 

@@ -216,7 +216,11 @@ const char *resolve_automatic(const Number &n, int decimals, Role *role)
 const char *check_amount(char *text, std::size_t size, const GrammarRequest &request,
                          AmountParts &out) noexcept
 {
-    out = AmountParts{};
+    out.kind = AmountParts::Kind::amount;
+    out.negative = false;
+    out.integer_runs = out.integer_digits = 0;
+    out.has_fraction = false;
+    out.fraction_start = out.fraction_size = 0;
     int marker = request.bank_markers ? take_bank_marker(text, size) : 0;
 
     int minus = 0, plus = 0, open = 0, close = 0;

@@ -29,8 +29,8 @@ struct GrammarRequest {
 struct AmountParts {
     enum class Kind : unsigned char { amount, accounting_zero, no_number } kind = Kind::amount;
     bool negative = false;
-    std::size_t run_start[kMaxRuns] = {};
-    std::size_t run_size[kMaxRuns] = {};
+    std::size_t run_start[kMaxRuns];  // the first integer_runs are set
+    std::size_t run_size[kMaxRuns];
     std::size_t integer_runs = 0;   // runs 0 .. integer_runs - 1 are the integer's groups
     std::size_t integer_digits = 0;
     bool has_fraction = false;      // the last run is the fraction

@@ -82,11 +82,20 @@ std::size_t match_form(const char *text, std::size_t size, std::string_view form
     return length;
 }
 
-// The longest form that starts at text[i] (the first of the longest: the currency's own before
-// others'); length 0 when none does.
+// The form that starts at text[i]: the first of the currency's own that does (they are longest
+// first), or a longer one of another currency that goes on past it; length 0 when none does.
 struct Match {
     std::size_t length = 0;
     char token = 0;
+};
+
+// The forms that may start at text[i], as indices into leads' arrays: by_lead[begin..end), or
+// every form where some form may start anywhere.
+struct Candidates {
+    const std::uint8_t *index;
+    std::size_t begin = 0, end = 0;
+    bool all = false;
+    std::size_t form(std::size_t k) const { return all ? k : index[k]; }
 };
 
 Match form_at(const char *text, std::size_t size, std::size_t i, const FormLeads &leads)
@@ -94,23 +103,48 @@ Match form_at(const char *text, std::size_t size, std::size_t i, const FormLeads
     Match best;
     if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80)
         return best;  // inside a character
-    auto consider = [&](std::size_t f) {
+    Candidates c{leads.by_lead};
+    if (leads.anywhere) {
+        c.all = true;
+        c.end = leads.count;
+    } else {
+        std::size_t k = 0;
+        while (k < leads.distinct_count && leads.distinct[k] != text[i])
+            ++k;
+        if (k == leads.distinct_count)
+            return best;
+        c.begin = leads.group[k];
+        c.end = leads.group[k + 1];
+    }
+    auto starts_here = [&](std::size_t f) {
+        return !c.all || leads.lead[f] == 0 || leads.lead[f] == text[i];
+    };
+    std::size_t own = kMaxForms;
+    for (std::size_t k = c.begin; k < c.end; ++k) {
+        std::size_t f = c.form(k);
+        if (leads.token[f] == kFormOther || !starts_here(f))
+            continue;
+        if (std::size_t length = form_length(text, size, i, leads, f)) {
+            best = {length, leads.token[f]};
+            own = f;
+            break;
+        }
+    }
+    if (own == kMaxForms || !leads.continued[own])
+        return best;
+    std::size_t next = i + best.length;
+    while (next < size && text[next] == ' ')
+        ++next;
+    auto byte = static_cast<unsigned char>(next < size ? text[next] : 0);
+    if (next >= size || !(leads.continues[own][byte >> 6] >> (byte & 63) & 1))
+        return best;
+    for (std::size_t k = c.begin; k < c.end; ++k) {
+        std::size_t f = c.form(k);
+        if (leads.token[f] != kFormOther || !starts_here(f))
+            continue;
         std::size_t length = form_length(text, size, i, leads, f);
         if (length > best.length)
-            best = {length, leads.token[f]};
-    };
-    if (leads.anywhere) {
-        for (std::size_t f = 0; f < leads.count; ++f)
-            if (leads.lead[f] == 0 || leads.lead[f] == text[i])
-                consider(f);
-        return best;
-    }
-    for (std::size_t k = 0; k < leads.distinct_count; ++k) {
-        if (leads.distinct[k] != text[i])
-            continue;
-        for (std::size_t g = leads.group[k]; g < leads.group[k + 1]; ++g)
-            consider(leads.by_lead[g]);
-        break;
+            best = {length, kFormOther};
     }
     return best;
 }
@@ -204,21 +238,54 @@ bool among(std::string_view form, const FormLeads &leads)
     return false;
 }
 
-bool is_own_lead(char lead, std::size_t own, const FormLeads &leads)
+// A form as the bytes of step 1 without its blanks: what a match of it starts with, however
+// many blanks its blank runs take. Empty when it is too long to say.
+struct Squeezed {
+    char bytes[64];
+    std::size_t size = 0;
+    std::string_view view() const { return {bytes, size}; }
+};
+
+Squeezed squeezed(std::string_view form)
 {
-    for (std::size_t f = 0; f < own; ++f)
-        if (leads.lead[f] == lead)
-            return true;
-    return false;
+    Squeezed out;
+    char classified[64];
+    if (form.size() > sizeof classified)
+        return out;
+    std::size_t n = classify_text(form, classified);
+    for (std::size_t k = 0; k < n; ++k)
+        if (classified[k] != ' ')
+            out.bytes[out.size++] = classified[k];
+    return out;
 }
 
-// Whether form begins with one of the currency's own forms («kr.» with «kr»).
-bool extends_own(std::string_view form, std::size_t own, const FormLeads &leads)
+// Whether a match of other may take in a match of mine and go on past it («kr.» beyond «kr»,
+// «$ CA» beyond «$»); next: the byte it goes on with.
+bool goes_on_past(const Squeezed &other, const Squeezed &mine, char &next)
 {
-    for (std::size_t f = 0; f < own; ++f)
-        if (form.size() > leads.form[f].size() && form.substr(0, leads.form[f].size()) == leads.form[f])
-            return true;
-    return false;
+    if (mine.size == 0 || other.size <= mine.size || other.view().substr(0, mine.size) != mine.view())
+        return false;
+    next = other.bytes[mine.size];
+    return true;
+}
+
+// Whether form goes on past one of the currency's own forms, and where it does, the byte it goes
+// on with noted for that form: only such a form of another currency can pass for one of the
+// currency's own where it stands.
+bool extends_own(std::string_view form, const Squeezed *own, std::size_t own_count, FormLeads &leads)
+{
+    Squeezed other = squeezed(form);
+    bool extends = false;
+    for (std::size_t f = 0; f < own_count; ++f) {
+        char next;
+        if (!goes_on_past(other, own[f], next))
+            continue;
+        extends = true;
+        auto byte = static_cast<unsigned char>(next);
+        leads.continues[f][byte >> 6] |= std::uint64_t{1} << (byte & 63);
+        leads.continued[f] = true;
+    }
+    return extends;
 }
 
 }  // namespace
@@ -232,23 +299,21 @@ void make_form_leads(std::span<const std::string_view> own, std::string_view cod
         if (!form.empty())
             add_form(form, form == code ? kFormCode : ends_in_letter(form) ? kFormWord : kFormSign, out);
     }
-    // Other currencies' forms matter only where they start as one of the currency's own does,
-    // and a longer one there would otherwise pass for it: those that begin with an own form
-    // first, should the room run out.
+    // Any other currency's form is refused by the grammar as characters that are no part of an
+    // amount, unless it begins with one of the currency's own forms: those are looked for too,
+    // so that the longer match names the other currency.
     std::size_t own_count = out.count;
     if (!code.empty()) {
-        for (int pass = 0; pass < 2; ++pass)
-            for (const CurrencyAlias &alias : all_currency_aliases()) {
-                if (out.count == kMaxForms)
-                    break;
-                std::string_view form = alias.form;
-                if (alias.code == code || form.empty() || extends_own(form, own_count, out) != (pass == 0))
-                    continue;
-                char lead = lead_of(form);
-                if (lead == 0 || !is_own_lead(lead, own_count, out) || among(form, out))
-                    continue;
+        Squeezed mine[kMaxForms];
+        for (std::size_t f = 0; f < own_count; ++f)
+            mine[f] = squeezed(out.form[f]);
+        for (const CurrencyAlias &alias : all_currency_aliases()) {
+            if (out.count == kMaxForms)
+                break;
+            std::string_view form = alias.form;
+            if (alias.code != code && !form.empty() && !among(form, out) && extends_own(form, mine, own_count, out))
                 add_form(form, kFormOther, out);
-            }
+        }
     }
     for (std::size_t f = 0; f < out.count; ++f) {
         bool seen = false;

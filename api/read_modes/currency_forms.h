@@ -14,9 +14,8 @@ namespace monrd::detail {
 inline constexpr char kFormSign = '\x03';   // a form of the currency ending in a sign: «$», «€», «R$»
 inline constexpr char kFormWord = '\x04';   // one ending in a letter: «Rs», «zł», «лв»
 inline constexpr char kFormCode = '\x05';   // the currency's three-letter code
-inline constexpr char kFormOther = '\x06';  // a form of another currency: «US$» for AUD, «kr.» for SEK
+inline constexpr char kFormOther = '\x06';  // a form of another currency: «US$» for AUD, «$CA» for USD
 
-inline bool is_form_byte(char c) { return c >= kFormSign && c <= kFormOther; }
 
 // A currency's forms, and the forms of other currencies that start where one of them does,
 // worked out once per currency rather than per read.
@@ -37,6 +36,11 @@ struct FormLeads {
     char pattern[kMaxForms][kMaxPattern] = {};
     std::uint32_t blank_runs[kMaxForms] = {};
     std::uint8_t pattern_size[kMaxForms] = {};
+    // For each of the currency's own forms, the bytes that may come next (after any blanks)
+    // where a longer form of another currency goes on past it, as a set of 256 bits: those
+    // forms are tried only there.
+    std::uint64_t continues[kMaxForms][4] = {};
+    bool continued[kMaxForms] = {};
     char distinct[kMaxForms] = {};  // the lead bytes, each once
     std::size_t distinct_count = 0;
     // The forms of distinct lead k, in table order: by_lead[group[k]] to by_lead[group[k + 1]].

@@ -6,6 +6,7 @@
 // plainly, "-1234.56", for an automatic read), with the exact decimal it stands for.
 #include "api/read_modes/prepare.h"
 
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 
@@ -29,9 +30,11 @@ char convention_byte(std::string_view text, Charset charset)
     return n == 1 ? buffer[0] : 0;
 }
 
-// The double of a "[-]digits[.digits]" text, in the case where one division rounds exactly once:
-// what the standard numeric reader gives for it. False outside that case.
-bool plain_value(const char *text, std::size_t size, double &value)
+// What a "[-]digits[.digits]" text stands for, in one pass: the double, where one division
+// rounds exactly once (digits that make an integer of at most 2^53 over an exact power of ten:
+// what the standard numeric reader gives for it), and the exact decimal, where its digits fit in
+// 63 bits.
+void plain_numbers(const char *text, std::size_t size, Prepared &out)
 {
     static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                               1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
@@ -39,7 +42,7 @@ bool plain_value(const char *text, std::size_t size, double &value)
     std::size_t i = size != 0 && text[0] == '-' ? 1 : 0;
     bool negative = i == 1;
     std::uint64_t mantissa = 0;
-    std::size_t digits = 0, places = 0;
+    std::size_t significant = 0, places = 0;  // digits from the first that is not 0
     bool point = false;
     for (; i < size; ++i) {
         if (text[i] == '.') {
@@ -47,35 +50,19 @@ bool plain_value(const char *text, std::size_t size, double &value)
             continue;
         }
         mantissa = mantissa * 10 + static_cast<unsigned>(text[i] - '0');
-        ++digits;
+        significant += mantissa != 0;
         places += point;
     }
-    if (digits == 0 || digits > 19 || mantissa > (std::uint64_t{1} << 53) || places >= std::size(kPowersOfTen))
-        return false;
-    double v = static_cast<double>(mantissa) / kPowersOfTen[places];
-    value = negative ? -v : v;
-    return true;
-}
-
-// The exact decimal of a "[-]digits[.digits]" text, when its digits fit in 63 bits.
-void exact_decimal(const char *text, std::size_t size, Prepared &out)
-{
-    std::size_t i = size != 0 && text[0] == '-' ? 1 : 0;
-    bool negative = i == 1;
-    std::int64_t digits = 0;
-    int places = 0;
-    bool point = false;
-    for (; i < size; ++i) {
-        if (text[i] == '.') {
-            point = true;
-            continue;
-        }
-        if (__builtin_mul_overflow(digits, 10, &digits) || __builtin_add_overflow(digits, text[i] - '0', &digits))
-            return;
-        places += point;
+    // Nineteen significant digits fit in 64 bits; twenty may not.
+    if (significant <= 19 && mantissa <= static_cast<std::uint64_t>(INT64_MAX)) {
+        out.digits = negative ? -static_cast<std::int64_t>(mantissa) : static_cast<std::int64_t>(mantissa);
+        out.places = static_cast<int>(places);
     }
-    out.digits = negative ? -digits : digits;
-    out.places = places;
+    if (significant <= 19 && mantissa <= (std::uint64_t{1} << 53) && places < std::size(kPowersOfTen)) {
+        double v = static_cast<double>(mantissa) / kPowersOfTen[places];
+        out.value = negative ? -v : v;
+        out.value_known = true;
+    }
 }
 
 void refuse(Prepared &out, const char *reason)
@@ -173,8 +160,7 @@ void prepare(const PrepareRequest &request, Prepared &out) noexcept
         p += fraction;
     }
     out.plain_size = p;
-    out.value_known = plain_value(out.plain, p, out.value);
-    exact_decimal(out.plain, p, out);
+    plain_numbers(out.plain, p, out);
 
     if (request.automatic) {
         move_bytes(out.text, out.plain, p);

@@ -141,6 +141,8 @@ TEST(HostileFields, FormsOfOtherCurrenciesAndStrayCharacters)
     check({
         {"en_AU.UTF-8", "NLMNLAUD", "US$5", both, kRefused},
         {"en_AU.UTF-8", "NLMNLAUD", "A$5", both, 5},
+        {"en_US.UTF-8", "NLMNLUSD", "$CA 5", both, kRefused},            // «$» then more: CAD
+        {"en_US.UTF-8", "NLMNLUSD", "$ CA 5", both, kRefused},
         {"sv_SE.UTF-8", "NLMNLSEK", "5 kr", both, 5},
         {"en_US.UTF-8", "NLMNLUSD", "\u20AC5.00", both, kRefused},
         {"en_GB.UTF-8", "NLMNLGBP", "E\u00A35", both, kRefused},
