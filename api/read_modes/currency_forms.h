@@ -16,8 +16,7 @@ inline constexpr char kFormWord = '\x04';   // one ending in a letter: «Rs», �
 inline constexpr char kFormCode = '\x05';   // the currency's three-letter code
 inline constexpr char kFormOther = '\x06';  // a form of another currency: «US$» for AUD, «$CA» for USD
 
-
-// A currency's forms, and the forms of other currencies that start where one of them does,
+// A currency's forms, and the forms of other currencies that go on past one of them,
 // worked out once per currency rather than per read.
 inline constexpr std::size_t kMaxForms = 64;
 
