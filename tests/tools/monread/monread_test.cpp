@@ -365,6 +365,28 @@ TEST(Monread, EncodingIsTheLocalesCodesetUnlessGiven)
     EXPECT_EQ(utf8.out, ".\n1234.56\n");
 }
 
+TEST(Monread, SingleByteFieldsReadStrictly)
+{
+    // The single-byte amounts of monread_single_byte_guard_test.cpp, read as they stand, the
+    // local symbol transcoded into the encoding (Latin-1 has no euro sign: the code stands in).
+    struct Case {
+        const char *locale;
+        const char *encoding;
+        std::string field;
+    };
+    const Case cases[] = {
+        {"de_DE.ISO-8859-15", "ISO-8859-15", "1.234,56 \xA4"},
+        {"de_DE.UTF-8", "ISO-8859-15", "1.234,56 \xA4"},
+        {"de_DE.UTF-8", "ISO-8859-1", "1.234,56 EUR"},
+        {"de_DE.UTF-8", "CP1252", "1.234,56 \x80"},
+    };
+    for (const Case &c : cases) {
+        Result r = run({"--locale", c.locale, "--encoding", c.encoding, "NLMNLEUR", c.field});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, "1234.56\n") << c.encoding << " in " << c.locale;
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // --list, --explain, --help
 
