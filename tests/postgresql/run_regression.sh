@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # The extension in a real server: a throw-away cluster (throwaway_cluster.sh), then the
-# regression SQL of sql/ run by pg_regress against expected/, in a UTF-8 database and in a
-# LATIN9 one. The cluster is removed at the end, whatever happened.
+# regression SQL of sql/ run by pg_regress against expected/, each suite in a database of its
+# encoding. The cluster is removed at the end, whatever happened.
 # MONRD_PG_RESULTS=DIR: where the server's output of a failed suite is copied.
 #
-#   run_regression.sh PG_CONFIG EXTENSION_LIBS "SHARE_FILES" MODULE_DIR LOCALE_DIR
+#   run_regression.sh PG_CONFIG EXTENSION_LIBS "SHARE_FILES" MODULE_DIR LOCALE_DIR SUITE...
+#   SUITE: ENCODING:TEST[,TEST...], the tests run in that order in a database of that encoding
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 export PG_CONFIG=$1
 libs=$2 share_files=${3//;/ } module_dir=$4 locale_dir=$5
+shift 5
+[ $# -gt 0 ] || { echo "run_regression.sh: no suite given (ENCODING:TEST[,TEST...])" >&2; exit 2; }
 
 . "$here/../../postgresql/scripts/throwaway_cluster.sh"
 cluster_start "$libs" "$share_files" "$module_dir" "$locale_dir"
@@ -38,6 +41,9 @@ run_suite() {  # run_suite ENCODING DATABASE TEST...
 }
 
 status=0
-run_suite UTF8 monrd_utf8 reading explain modes parallel || status=1
-run_suite LATIN9 monrd_latin9 latin9 || status=1
+for suite in "$@"; do
+  encoding=${suite%%:*} tests=${suite#*:}
+  # shellcheck disable=SC2086  # the tests, one word each
+  run_suite "$encoding" "monrd_${encoding,,}" ${tests//,/ } || status=1
+done
 exit $status
