@@ -48,4 +48,10 @@ def test_nullable_int64_series_for_a_series():
 
 def test_raise_says_when_units_are_not_exact():
     with pytest.raises(monrd.ReadError, match=r"field 1 \('1,2345 €'\) did not read: not exact in minor units"):
+        monrd.read_minor_units(["1 €", "1,2345 €"], "NLMNLEUR12.3", locale=DE, mode="strict", errors="raise")
+    # Guarded, more places than the currency has are refused; fewer decimals than it has can
+    # still leave an amount that is not a whole number of units.
+    with pytest.raises(monrd.ReadError, match=r"field 1 \('1,2345 €'\) did not read: refused"):
         monrd.read_minor_units(["1 €", "1,2345 €"], "NLMNLEUR12.3", locale=DE, errors="raise")
+    with pytest.raises(monrd.ReadError, match=r"field 1 \('1,25 €'\) did not read: not exact in minor units"):
+        monrd.read_minor_units(["1 €", "1,25 €"], "NLMNLEUR12.1", locale=DE, errors="raise")
