@@ -15,9 +15,11 @@ runs=${2:-7}
 export PG_CONFIG=${PG_CONFIG:-pg_config}
 
 . "$source_dir/postgresql/scripts/throwaway_cluster.sh"
-cluster_start "$build/postgresql/lib/monrd.so" \
-  "$source_dir/postgresql/monrd.control $source_dir/postgresql/monrd--1.0.sql" \
-  "$build/modules" "$build/locales"
+# The extension with the API library it needs, every version's script, and the build's modules
+# and locales where the build tree keeps them.
+cluster_start "$build/postgresql/lib/monrd.so:$build/lib/libmonrd.so.9" \
+  "$(printf '%s ' "$source_dir"/postgresql/monrd.control "$source_dir"/postgresql/monrd--*.sql)" \
+  "$build/lib/monrd/modules" "$build/share/monrd/locales"
 
 cluster_psql -d postgres <<'SQL'
 CREATE EXTENSION monrd;

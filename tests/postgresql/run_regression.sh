@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The extension in a real server: a throw-away cluster (throwaway_cluster.sh), then the
-# regression SQL of sql/ run by pg_regress against expected/, in a UTF-8 database and in a
-# LATIN9 one. The cluster is removed at the end, whatever happened.
+# regression SQL of sql/ run by pg_regress against expected/, in a UTF-8 database, in a LATIN9
+# one, and in one made with version 1.0 of the extension and updated. The cluster is removed at
+# the end, whatever happened.
 # MONRD_PG_RESULTS=DIR: where the server's output of a failed suite is copied.
 #
 #   run_regression.sh PG_CONFIG EXTENSION_LIBS "SHARE_FILES" MODULE_DIR LOCALE_DIR
@@ -17,6 +18,9 @@ pg_regress=$PG_PKGLIBDIR/pgxs/src/test/regress/pg_regress
 input=$CLUSTER_ROOT/work/input
 output=$CLUSTER_ROOT/work/output
 cp -r "$here" "$input"
+# The amounts every door is tested on, which default_reads.sql reads (COPY, by the server).
+mkdir -p "$input/data"
+cp "$here/../default_reads.tsv" "$input/data/"
 as_cluster_user mkdir -p "$output"
 
 run_suite() {  # run_suite ENCODING DATABASE TEST...
@@ -38,6 +42,8 @@ run_suite() {  # run_suite ENCODING DATABASE TEST...
 }
 
 status=0
-run_suite UTF8 monrd_utf8 reading explain modes parallel || status=1
+run_suite UTF8 monrd_utf8 reading explain modes default_reads parallel || status=1
 run_suite LATIN9 monrd_latin9 latin9 || status=1
+# A database of its own, made with the first version and updated.
+run_suite UTF8 monrd_upgrade upgrade || status=1
 exit $status
