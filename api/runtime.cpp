@@ -406,7 +406,6 @@ std::optional<std::int64_t> InputFormat::minor_units(const Reading &reading) con
     return units;
 }
 
-
 Reading Runtime::read(const InputFormat &format, std::string_view field, const Locale &locale,
                       const ReadOptions &options) const noexcept
 {

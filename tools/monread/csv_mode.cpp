@@ -10,8 +10,8 @@
 
 #include "complain.h"
 #include "csv_parser.h"
-#include "cut_limit.h"
 #include "csv_writer.h"
+#include "cut_limit.h"
 #include "exit_status.h"
 
 namespace monread {
