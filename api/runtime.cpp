@@ -401,40 +401,112 @@ void Runtime::set_encoding(std::string_view name)
 
 std::string Runtime::encoding() const { return impl_->host.encoding(); }
 
+// The reads without options are the reads with the default ones, so that there is one default.
 Reading Runtime::read(const InputFormat &format, std::string_view field,
                       const Locale &locale) const noexcept
 {
-    double result = 0;
-    ifmcall record;
-    std::int32_t status = impl_->call(format, field, locale.handle(), result, record);
-    return reading_of(status, result);
+    return read(format, field, locale, ReadOptions{});
 }
 
 void Runtime::read(const InputFormat &format, std::span<const std::string_view> fields,
                    const Locale &locale, std::span<Reading> out) const
 {
-    check_room(fields.size(), out.size());
-    const Impl::CallSetUp set_up = Impl::set_up(format, locale.handle());
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        double result = 0;
-        ifmcall record;
-        std::int32_t status = Impl::call(set_up, fields[i], result, record);
-        out[i] = reading_of(status, result);
-    }
+    read(format, fields, locale, out, ReadOptions{});
 }
 
 std::vector<Reading> Runtime::read(const InputFormat &format,
                                    std::span<const std::string_view> fields,
                                    const Locale &locale) const
 {
-    std::vector<Reading> out(fields.size());
-    read(format, fields, locale, out);
-    return out;
+    return read(format, fields, locale, ReadOptions{});
 }
 
 Explanation Runtime::explain(const InputFormat &format, std::string_view field,
                              const Locale &locale) const
 {
+    return explain(format, field, locale, ReadOptions{});
+}
+
+Reading Runtime::read(const InputFormat &format, std::string_view field, const Locale &locale,
+                      const ReadOptions &options) const noexcept
+{
+    if (!prepares(options)) {
+        // The host's read of the text as it stands.
+        double result = 0;
+        ifmcall record;
+        std::int32_t status = impl_->call(format, field, locale.handle(), result, record);
+        return reading_of(status, result);
+    }
+    detail::Prepared prepared;
+    const char *reason = nullptr;
+    return impl_->prepared_read(format, field, locale.handle(), effective(options), prepared, reason);
+}
+
+void Runtime::read(const InputFormat &format, std::span<const std::string_view> fields,
+                   const Locale &locale, std::span<Reading> out, const ReadOptions &options) const
+{
+    check_room(fields.size(), out.size());
+    if (!prepares(options)) {
+        // Strict reads set the call up once for all the fields.
+        const Impl::CallSetUp set_up = Impl::set_up(format, locale.handle());
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            double result = 0;
+            ifmcall record;
+            std::int32_t status = Impl::call(set_up, fields[i], result, record);
+            out[i] = reading_of(status, result);
+        }
+        return;
+    }
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        out[i] = read(format, fields[i], locale, options);
+}
+
+std::vector<Reading> Runtime::read(const InputFormat &format,
+                                   std::span<const std::string_view> fields,
+                                   const Locale &locale, const ReadOptions &options) const
+{
+    std::vector<Reading> out(fields.size());
+    read(format, fields, locale, out, options);
+    return out;
+}
+
+Explanation Runtime::explain(const InputFormat &format, std::string_view field, const Locale &locale,
+                             const ReadOptions &options) const
+{
+    if (prepares(options)) {
+        detail::Prepared prepared;
+        const char *reason = nullptr;
+        ReadOptions used = effective(options);
+        Reading reading = impl_->prepared_read(format, field, locale.handle(), used, prepared, reason);
+
+        // What the input format was handed, asked of the host as any read is; an empty field and
+        // a refused one hand it nothing but the field itself.
+        const ReadOptions as_it_stands{Mode::strict, false};
+        Explanation e;
+        if (field.empty()) {
+            e = explain(format, field, locale, as_it_stands);
+        } else if (prepared.verdict == detail::Verdict::amount) {
+            Locale read_in = used.mode == Mode::automatic ? Locale(impl_->plain_locale, "C", "")
+                                                             : locale;
+            e = explain(format, prepared.prepared(), read_in, as_it_stands);
+        } else {
+            e.w = format.has_width() ? format.width() : clamp_length(format.bytes_read(field.size()));
+            e.d = format.decimals();
+        }
+        e.field_size = field.size();
+        // The bytes preparing looked at: the first w with a width, else the field (refused beyond
+        // the most a prepared read takes).
+        std::size_t looked_at = format.has_width() ? format.bytes_read(field.size())
+                                                   : std::min(field.size(), detail::kMaxPreparedField);
+        e.field = std::string(field.substr(0, looked_at));
+        e.mode = used.mode;
+        e.prepared = std::string(prepared.prepared());
+        e.guard_reason = reason != nullptr ? reason : "";
+        e.reading = reading;
+        return e;
+    }
+
+    // The host's read of the text as it stands, with what it asked of the host on the way.
     std::call_once(impl_->tracing, [&] { detail::install_tracing(impl_->host); });
 
     detail::Trace trace;
@@ -459,6 +531,7 @@ Explanation Runtime::explain(const InputFormat &format, std::string_view field,
     e.conventions = std::move(trace.conventions);
     e.numeric_calls = std::move(trace.numeric_calls);
     e.status = status;
+    e.mode = Mode::strict;
     e.reading = reading_of(status, result);
 
     e.transcoder_calls = std::move(trace.transcoder_calls);
@@ -543,62 +616,6 @@ std::optional<std::int64_t> InputFormat::minor_units(const Reading &reading) con
 const char *InputFormat::minor_units_refusal(const Reading &reading) const noexcept
 {
     return minor_units_of(reading, minor_unit_digits()).refusal;
-}
-
-Reading Runtime::read(const InputFormat &format, std::string_view field, const Locale &locale,
-                      const ReadOptions &options) const noexcept
-{
-    if (!prepares(options))
-        return read(format, field, locale);
-    detail::Prepared prepared;
-    const char *reason = nullptr;
-    return impl_->prepared_read(format, field, locale.handle(), effective(options), prepared, reason);
-}
-
-void Runtime::read(const InputFormat &format, std::span<const std::string_view> fields,
-                   const Locale &locale, std::span<Reading> out, const ReadOptions &options) const
-{
-    if (!prepares(options))
-        return read(format, fields, locale, out);
-    check_room(fields.size(), out.size());
-    for (std::size_t i = 0; i < fields.size(); ++i)
-        out[i] = read(format, fields[i], locale, options);
-}
-
-Explanation Runtime::explain(const InputFormat &format, std::string_view field, const Locale &locale,
-                             const ReadOptions &options) const
-{
-    if (!prepares(options))
-        return explain(format, field, locale);
-    detail::Prepared prepared;
-    const char *reason = nullptr;
-    ReadOptions used = effective(options);
-    Reading reading = impl_->prepared_read(format, field, locale.handle(), used, prepared, reason);
-
-    // What the input format was handed, asked of the host as any read is; an empty field and a
-    // refused one hand it nothing but the field itself.
-    Explanation e;
-    if (field.empty()) {
-        e = explain(format, field, locale);
-    } else if (prepared.verdict == detail::Verdict::amount) {
-        Locale read_in = used.mode == Mode::automatic ? Locale(impl_->plain_locale, "C", "")
-                                                         : locale;
-        e = explain(format, prepared.prepared(), read_in);
-    } else {
-        e.w = format.has_width() ? format.width() : clamp_length(format.bytes_read(field.size()));
-        e.d = format.decimals();
-    }
-    e.field_size = field.size();
-    // The bytes preparing looked at: the first w with a width, else the field (refused beyond
-    // the most a prepared read takes).
-    std::size_t looked_at = format.has_width() ? format.bytes_read(field.size())
-                                               : std::min(field.size(), detail::kMaxPreparedField);
-    e.field = std::string(field.substr(0, looked_at));
-    e.mode = used.mode;
-    e.prepared = std::string(prepared.prepared());
-    e.guard_reason = reason != nullptr ? reason : "";
-    e.reading = reading;
-    return e;
 }
 
 }  // namespace monrd

@@ -136,8 +136,9 @@ void monread_csv(benchmark::State &state, std::size_t locale_index, std::size_t 
         double share = 1, wall = 0;
         long rss = 0;
         for (auto _ : state) {
-            ChildRun run = run_pinned({MONRD_MONREAD_PATH, "--locale", c.name, "--csv", "-c", "amount",
-                                       "NLMNL" + c.currency, f.input.string()},
+            // Strict, as the line benchmarks: the read path the tables compare.
+            ChildRun run = run_pinned({MONRD_MONREAD_PATH, "--locale", c.name, "--strict", "--csv", "-c",
+                                       "amount", "NLMNL" + c.currency, f.input.string()},
                                       f.output.string());
             if (run.status != 0) {
                 state.SkipWithError(("monread exited with status " + std::to_string(run.status)).c_str());

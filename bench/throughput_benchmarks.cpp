@@ -38,6 +38,9 @@
 namespace monrd::bench {
 namespace {
 
+// What is measured here is the host's read path: every read strict, as in the tables.
+const ReadOptions kStrict{Mode::strict, false};
+
 // --- reads from many threads through the API -------------------------------------------------
 
 struct ApiCorpus {
@@ -85,7 +88,7 @@ void api_threads(benchmark::State &state)
         std::uint64_t allocations = thread_allocations();
         for (auto _ : state) {
             const ApiCorpus::Job &job = c.jobs[i];
-            Reading r = c.runtime.read(c.formats[job.locale], job.text, c.locales[job.locale]);
+            Reading r = c.runtime.read(c.formats[job.locale], job.text, c.locales[job.locale], kStrict);
             wrong += r.value != job.expected;
             if (++i == n)
                 i = 0;
@@ -154,7 +157,7 @@ const LineFiles &line_files(std::size_t locale_index)
 // monread --locale L --input IN NLMNLxxx > OUT, on one core.
 ChildRun run_monread(const std::string &locale, const std::string &informat, const LineFiles &f)
 {
-    return run_pinned({MONRD_MONREAD_PATH, "--locale", locale, "--input", f.input.string(), informat},
+    return run_pinned({MONRD_MONREAD_PATH, "--locale", locale, "--strict", "--input", f.input.string(), informat},
                       f.output.string());
 }
 

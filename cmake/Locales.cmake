@@ -31,6 +31,8 @@ set(MONRD_LOCALES
   it_IT:UTF-8 es_ES:UTF-8 nl_NL:UTF-8 sv_SE:UTF-8 da_DK:UTF-8 nb_NO:UTF-8 fi_FI:UTF-8
   pl_PL:UTF-8 cs_CZ:UTF-8 hu_HU:UTF-8 ru_RU:UTF-8 tr_TR:UTF-8 pt_BR:UTF-8 ja_JP:UTF-8
   ko_KR:UTF-8 zh_CN:UTF-8 zh_TW:UTF-8 th_TH:UTF-8 ar_AE:UTF-8 he_IL:UTF-8
+  # the amounts every door's default read is tested on (tests/default_reads.tsv)
+  en_ZA:UTF-8 bg_BG:UTF-8
   # single-byte locales for the encoding tests
   de_DE:ISO-8859-15 en_US:ISO-8859-1)
 # Their names, as the runtime is asked for them ("de_DE.UTF-8"); the tests check every one.

@@ -1,5 +1,6 @@
 // The C++ batch read's rate, for the Python benchmark to measure itself against: the lines of
-// a file read with Runtime::read(format, fields, locale, out), the whole batch several times.
+// a file read strictly with Runtime::read(format, fields, locale, out, options), the whole batch
+// several times.
 //   monrd_batch_rate INFORMAT LOCALE FILE [ROUNDS]
 // prints "fields N read R ns_per_read X wall_ns_per_read Y": X the median round's CPU time per
 // field (of this thread, so that a busy machine's waits do not count), Y its clock time.
@@ -53,7 +54,7 @@ int main(int argc, char **argv)
         for (int r = 0; r < std::max(rounds, 1); ++r) {
             double cpu_start = thread_cpu_ns();
             auto start = std::chrono::steady_clock::now();
-            runtime.read(format, fields, locale, out);
+            runtime.read(format, fields, locale, out, {monrd::Mode::strict});
             auto stop = std::chrono::steady_clock::now();
             cpu.push_back((thread_cpu_ns() - cpu_start) / n);
             wall.push_back(std::chrono::duration<double, std::nano>(stop - start).count() / n);

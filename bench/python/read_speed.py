@@ -9,6 +9,8 @@ One million de_DE amounts («-1.234,56 €», 0.01 to 9,999,999.99, about 30% ne
 seed), read on one core (this process and the C++ baseline pinned to the same CPU). Times are
 CPU times of the reading thread, so that waits on a busy machine count for no column; each is
 the median of --rounds interleaved runs over the whole corpus. The table is Markdown.
+Every read is strict (the host's read path, mode="strict"), in Python as in the C++ baseline,
+so that the difference is what the Python side adds.
 """
 
 import argparse
@@ -23,7 +25,7 @@ from pathlib import Path
 import numpy as np
 import pandas as pd
 
-LOCALE, FORMAT = "de_DE.UTF-8", "NLMNLEUR"
+LOCALE, FORMAT, MODE = "de_DE.UTF-8", "NLMNLEUR", "strict"
 
 
 def corpus(n, seed=2024):
@@ -60,11 +62,11 @@ def main():
     as_str = np.array(texts)
     as_list = list(texts)
     as_series = pd.Series(texts, dtype=object)
-    monrd.read(as_list[:10], FORMAT, locale=LOCALE)  # runtime and locale made before timing
+    monrd.read(as_list[:10], FORMAT, locale=LOCALE, mode=MODE)  # runtime and locale made before timing
     runs = [
-        ("monrd.read(numpy array of str)", lambda: monrd.read(as_str, FORMAT, locale=LOCALE)),
-        ("monrd.read(list of str)", lambda: monrd.read(as_list, FORMAT, locale=LOCALE)),
-        ("monrd.read(pandas Series of object)", lambda: monrd.read(as_series, FORMAT, locale=LOCALE)),
+        ("monrd.read(numpy array of str)", lambda: monrd.read(as_str, FORMAT, locale=LOCALE, mode=MODE)),
+        ("monrd.read(list of str)", lambda: monrd.read(as_list, FORMAT, locale=LOCALE, mode=MODE)),
+        ("monrd.read(pandas Series of object)", lambda: monrd.read(as_series, FORMAT, locale=LOCALE, mode=MODE)),
         ("pandas str.replace chain + astype(float)", lambda: pandas_chain(as_series)),
     ]
 

@@ -6,7 +6,8 @@
 #
 #   postgresql/bench/scan_speed.sh [BUILD_DIR] [RUNS]     (default: build, 7)
 #
-# Prints one line per query and the ratio; the target is a ratio of at most 3.
+# Prints one line per query and the ratio; the target is a ratio of at most 3. The reads are
+# strict (mode 'strict'), the host's read path, which is what the README's figures are of.
 set -euo pipefail
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "${1:-$source_dir/build}" && pwd)
@@ -14,9 +15,11 @@ runs=${2:-7}
 export PG_CONFIG=${PG_CONFIG:-pg_config}
 
 . "$source_dir/postgresql/scripts/throwaway_cluster.sh"
-cluster_start "$build/postgresql/lib/monrd.so" \
-  "$source_dir/postgresql/monrd.control $source_dir/postgresql/monrd--1.0.sql" \
-  "$build/modules" "$build/locales"
+# The extension with the API library it needs, every version's script, and the build's modules
+# and locales where the build tree keeps them.
+cluster_start "$build/postgresql/lib/monrd.so:$build/lib/libmonrd.so.9" \
+  "$(printf '%s ' "$source_dir"/postgresql/monrd.control "$source_dir"/postgresql/monrd--*.sql)" \
+  "$build/lib/monrd/modules" "$build/share/monrd/locales"
 
 cluster_psql -d postgres <<'SQL'
 CREATE EXTENSION monrd;
@@ -28,8 +31,8 @@ VACUUM ANALYZE amounts;
 SQL
 
 length_query="SELECT sum(length(amount)) FROM amounts"
-read_query="SELECT sum(monread(amount, 'NLMNIUSD', 'en_US.UTF-8')) FROM amounts"
-numeric_query="SELECT sum(monread_numeric(amount, 'NLMNIUSD', 'en_US.UTF-8')) FROM amounts"
+read_query="SELECT sum(monread(amount, 'NLMNIUSD', 'en_US.UTF-8', 'strict')) FROM amounts"
+numeric_query="SELECT sum(monread_numeric(amount, 'NLMNIUSD', 'en_US.UTF-8', 'strict')) FROM amounts"
 queries=("$length_query" "$read_query" "$numeric_query")
 
 # Rounds of the three queries in turn, in one session, so that the machine's ups and downs fall
@@ -49,7 +52,7 @@ median_of() {  # median_of INDEX: the median of every third time from INDEX (0, 
 length_ms=$(median_of 0)
 read_ms=$(median_of 1)
 numeric_ms=$(median_of 2)
-cluster_psql -d postgres -At -c "SELECT count(*) FROM amounts WHERE monread(amount, 'NLMNIUSD', 'en_US.UTF-8') IS NULL" |
+cluster_psql -d postgres -At -c "SELECT count(*) FROM amounts WHERE monread(amount, 'NLMNIUSD', 'en_US.UTF-8', 'strict') IS NULL" |
   awk '{ if ($1 != 0) { print "amounts read as NULL: " $1; exit 1 } }'
 
 printf '%-72s %9s ms\n' "$length_query" "$length_ms" "$read_query" "$read_ms" "$numeric_query" "$numeric_ms"

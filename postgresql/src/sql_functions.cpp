@@ -210,6 +210,38 @@ void shortest_text(double value, char (&buffer)[64])
     *(ec == std::errc{} ? end : buffer) = '\0';
 }
 
+// digits × 10^-places as a numeric with at least minor decimals, written out and read by
+// numeric_in: exact whatever the digits, the zeros past the field's places added as text.
+Datum exact_numeric(std::int64_t digits, int places, int minor)
+{
+    char text[64];
+    char *end = std::to_chars(text, text + 24, digits < 0 ? -static_cast<std::uint64_t>(digits)
+                                                          : static_cast<std::uint64_t>(digits)).ptr;
+    std::size_t n = static_cast<std::size_t>(end - text);
+    // Leading zeros so that there is a digit before the point.
+    std::size_t pad = n <= static_cast<std::size_t>(places) ? static_cast<std::size_t>(places) + 1 - n : 0;
+    std::memmove(text + pad, text, n);
+    std::memset(text, '0', pad);
+    n += pad;
+    char out[80];
+    std::size_t o = 0;
+    if (digits < 0)
+        out[o++] = '-';
+    std::size_t integer = n - static_cast<std::size_t>(places);
+    std::memcpy(out + o, text, integer);
+    o += integer;
+    int shown = places > minor ? places : minor;
+    if (shown > 0) {
+        out[o++] = '.';
+        std::memcpy(out + o, text + integer, static_cast<std::size_t>(places));
+        o += static_cast<std::size_t>(places);
+        for (int k = places; k < shown; ++k)
+            out[o++] = '0';
+    }
+    out[o] = '\0';
+    return DirectFunctionCall3(numeric_in, CStringGetDatum(out), ObjectIdGetDatum(InvalidOid), Int32GetDatum(-1));
+}
+
 Datum text_or_null(std::string_view bytes, bool &is_null)
 {
     // The bytes of a field cut inside a character, or a locale's texts in another encoding,
@@ -251,10 +283,11 @@ extern "C" Datum monread_float8(PG_FUNCTION_ARGS)
     PG_RETURN_FLOAT8(reading.value);
 }
 
-// The amount as the field wrote it: in a guarded read exact from its digits (1234.50 stays
-// 1234.50), and null rather than a double's rounding where they do not fit in 63 bits. A strict
-// read knows only its double: at the currency's minor units where that is exact, else the
-// shortest decimal that reads back as the double.
+// The amount as the field wrote it, at least at its currency's minor units: in a guarded read
+// exact from its digits (1.234,5 € is 1234.50, AED 1.505 stays 1.505), and null rather than a
+// double's rounding where they do not fit in 63 bits. A strict read knows only its double: at
+// the currency's minor units where that is exact, else the shortest decimal that reads back as
+// the double.
 extern "C" Datum monread_numeric(PG_FUNCTION_ARGS)
 {
     const CallSite *site;
@@ -262,7 +295,7 @@ extern "C" Datum monread_numeric(PG_FUNCTION_ARGS)
     if (!reading.has_value())
         PG_RETURN_NULL();
     if (reading.exact())
-        PG_RETURN_NUMERIC(int64_div_fast_to_numeric(reading.digits, reading.places));
+        return exact_numeric(reading.digits, reading.places, site->format->minor_unit_digits());
     if (site->mode != monrd::Mode::strict)
         PG_RETURN_NULL();
     if (auto units = site->format->minor_units(reading))

@@ -10,6 +10,11 @@ for amounts with the local symbol ("NLMNLEUR") and NLMNI + code for amounts with
 ("NLMNIUSD"); ``formats()`` lists them. Reads follow the monetary conventions of a locale
 ("de_DE.UTF-8"), or work them out from the text with ``mode="auto"``.
 
+Reads are guarded by default (``mode="lenient"``): a field that is not plainly an amount in
+the locale's conventions reads as NaN, never as a wrong number. ``mode="strict"`` is the
+host's own read of the text as it stands, wrong numbers included when the text was written
+in other conventions.
+
 One runtime serves the whole process, made on first use and shared by all threads; a batch is
 read without the GIL. ``monrd.dask`` reads Dask columns partition by partition.
 """

@@ -10,6 +10,7 @@ from . import _monrd
 from ._errors import ReadError
 
 _MODES = ("strict", "lenient", "auto")
+_DEFAULT_MODE = "lenient"  # guarded: a field without exactly one meaning is refused
 _ERRORS = ("coerce", "raise")
 _ABSENT = _monrd.ABSENT
 
@@ -141,7 +142,7 @@ def _raise_first_failure(source, reasons):
     raise ReadError(f"{where} ({field!r}) did not read: {reason}", position, label, field, reason)
 
 
-def read(values, input_format, locale=None, *, mode="strict", errors="coerce", bank_markers=False):
+def read(values, input_format, locale=None, *, mode=_DEFAULT_MODE, errors="coerce", bank_markers=False):
     """Read monetary amounts into float64.
 
     values        a str or bytes (gives a float), a list or tuple, a numpy array of str, bytes
@@ -152,16 +153,19 @@ def read(values, input_format, locale=None, *, mode="strict", errors="coerce", b
                   "EUR 1.234,56"), also with width and decimals: "NLMNLEUR12.2".
     locale        whose monetary conventions to read in, e.g. "de_DE.UTF-8"; None: the
                   environment's (LC_ALL, LC_MONETARY, LANG, else "C"). Leave it out for "auto".
-    mode          "strict" (default): the text as the locale writes it.
-                  "lenient": text as other software writes it (other spaces, dashes, symbols)
-                  prepared in the locale's conventions first.
-                  "auto": no locale; the decimal point and grouping worked out from the text.
-                  Lenient and automatic reads refuse a field rather than guess its amount.
+    mode          "lenient" (default): guarded. Text as other software writes it (other
+                  spaces, dashes, symbols) prepared in the locale's conventions first, and
+                  refused (NaN) unless it is plainly an amount in them.
+                  "auto": guarded too, no locale; the decimal point and grouping worked out
+                  from the text.
+                  "strict": the text as it stands: exactly what the host would read, wrong
+                  numbers included when the text was written in other conventions
+                  ("1,234.56 €" in de_DE gives 1.23456).
     errors        "coerce" (default): a field that gives no number gives NaN.
                   "raise": raise monrd.ReadError naming the first such field and why (empty,
                   no number, refused); missing values (None, NaN) stay NaN.
-    bank_markers  with "lenient" or "auto": a leading or trailing CR (credit, positive) or
-                  DR/DB (debit, negative).
+    bank_markers  a leading or trailing CR (credit, positive) or DR/DB (debit, negative); a
+                  preparation, so a "strict" read with it is read as "lenient".
 
     Unknown input formats raise monrd.UnknownInputFormat (with the closest names), locales the
     machine cannot provide monrd.LocaleError.
@@ -175,11 +179,12 @@ def read(values, input_format, locale=None, *, mode="strict", errors="coerce", b
     return source.floats(numbers)
 
 
-def read_minor_units(values, input_format, locale=None, *, mode="strict", errors="coerce",
+def read_minor_units(values, input_format, locale=None, *, mode=_DEFAULT_MODE, errors="coerce",
                      bank_markers=False):
     """Read monetary amounts as exact integers of the input format's decimals (cents for 2).
 
-    Takes the same arguments as read(). "1.234,50 €" with "NLMNLEUR" gives 123450; with
+    Takes the same arguments as read(), guarded by default as it is (mode="strict" for the
+    host's read). "1.234,50 €" with "NLMNLEUR" gives 123450; with
     "NLMNLJPY" (no decimals) "￥1,235" gives 1235. Gives a numpy masked array of int64 (masked
     where missing), a pandas Series of dtype "Int64" (<NA> where missing) for a Series, an int
     or None for one str. An amount that is not a whole number of minor units, or too large to
@@ -194,8 +199,11 @@ def read_minor_units(values, input_format, locale=None, *, mode="strict", errors
     return source.units(units, reasons != 0)
 
 
-def explain(field, input_format, locale=None, *, mode="strict", bank_markers=False):
+def explain(field, input_format, locale=None, *, mode=_DEFAULT_MODE, bank_markers=False):
     """What one read of a field asked of the locale and what it got, as a dict.
+
+    The read is that of read() with the same mode: guarded by default ("lenient"), the
+    modules' own with mode="strict".
 
     The same as ``monread --explain``: "conventions" (the locale items asked for, with their
     texts), "transcoder_calls" (each character of the local symbol asked of the encoding, with

@@ -12,6 +12,7 @@ partitions are handed to Python: a Spark ``pandas_udf`` for instance.
 import numpy as np
 import pandas as pd
 
+from ._reading import _DEFAULT_MODE
 from ._reading import read as _read
 from ._reading import read_minor_units as _read_minor_units
 
@@ -26,18 +27,20 @@ def _read_minor_partition(partition, input_format, locale, mode, errors, bank_ma
                              bank_markers=bank_markers)
 
 
-def read(column, input_format, locale=None, *, mode="strict", errors="coerce", bank_markers=False):
+def read(column, input_format, locale=None, *, mode=_DEFAULT_MODE, errors="coerce", bank_markers=False):
     """monrd.read over a dask Series, lazily: a float64 dask Series with the same divisions.
 
-    Arguments are those of monrd.read. With errors="raise" the ReadError comes when the
-    result is computed, from the first partition that has a failing field.
+    Arguments are those of monrd.read, guarded by default (mode="lenient"; mode="strict" for
+    the host's read). With errors="raise" the ReadError comes when the result is computed,
+    from the first partition that has a failing field.
     """
     return column.map_partitions(_read_partition, input_format, locale, mode, errors,
                                  bank_markers, meta=pd.Series(dtype=np.float64, name=column.name))
 
 
-def read_minor_units(column, input_format, locale=None, *, mode="strict", errors="coerce",
+def read_minor_units(column, input_format, locale=None, *, mode=_DEFAULT_MODE, errors="coerce",
                      bank_markers=False):
-    """monrd.read_minor_units over a dask Series, lazily: an "Int64" dask Series."""
+    """monrd.read_minor_units over a dask Series, lazily: an "Int64" dask Series, guarded by
+    default as monrd.read_minor_units is."""
     return column.map_partitions(_read_minor_partition, input_format, locale, mode, errors,
                                  bank_markers, meta=pd.Series(dtype="Int64", name=column.name))

@@ -2,7 +2,7 @@ import dask.dataframe as dd
 
 from . import Errors, Mode
 
-def read(column: dd.Series, input_format: str, locale: str | None = ..., *, mode: Mode = ...,
+def read(column: dd.Series, input_format: str, locale: str | None = ..., *, mode: Mode = "lenient",
          errors: Errors = ..., bank_markers: bool = ...) -> dd.Series: ...
 def read_minor_units(column: dd.Series, input_format: str, locale: str | None = ..., *,
-                     mode: Mode = ..., errors: Errors = ..., bank_markers: bool = ...) -> dd.Series: ...
+                     mode: Mode = "lenient", errors: Errors = ..., bank_markers: bool = ...) -> dd.Series: ...

@@ -28,6 +28,9 @@ const std::vector<std::string> kCodes = {
 
 std::uint64_t bits(double v) { return std::bit_cast<std::uint64_t>(v); }
 
+// The host's own read of the text as it stands: what the modules themselves do.
+const monrd::ReadOptions kStrict{monrd::Mode::strict, false};
+
 class Api : public testing::Test {
 protected:
     monrd::Runtime runtime;
@@ -168,48 +171,72 @@ TEST_F(Api, UnknownNameCarriesItsSuggestions)
 // ---------------------------------------------------------------------------------------------
 // Reads
 
-struct ReadCase {
-    const char *locale;
-    const char *format;
-    std::string field;
+// What a read gives: a value, or why there is none.
+struct Outcome {
     std::optional<double> value;  // nullopt: missing
     Missing missing = Missing::none;
 };
 
+void expect_outcome(const monrd::Reading &r, const Outcome &o)
+{
+    EXPECT_EQ(r.missing, o.missing);
+    EXPECT_EQ(r.has_value(), o.value.has_value());
+    if (o.value)
+        EXPECT_EQ(r.value, *o.value);
+    else
+        EXPECT_TRUE(std::isnan(r.value));
+}
+
+struct ReadCase {
+    const char *locale;
+    const char *format;
+    std::string field;
+    Outcome strict;   // the host's read of the text as it stands
+    Outcome guarded;  // the default read
+};
+
 TEST_F(Api, ReadsAmountsAndTellsTheTwoMissingValuesApart)
 {
+    const Outcome no_number{std::nullopt, Missing::no_number};
+    const Outcome refused{std::nullopt, Missing::refused};
     const ReadCase cases[] = {
-        {"de_DE.UTF-8", "NLMNLEUR", "1.234,56 €", 1234.56},
-        {"de_DE.UTF-8", "NLMNLEUR", "-1.234,56 €", -1234.56},
-        {"de_DE.UTF-8", "NLMNIEUR", "EUR 1.234,56", 1234.56},
-        {"en_US.UTF-8", "NLMNIUSD", "USD 1,234.56-", -1234.56},
-        {"en_US.UTF-8", "NLMNLUSD", "(US$1,234.56)", -1234.56},
-        {"en_GB.UTF-8", "NLMNLGBP", "£0.50", 0.5},
-        {"ja_JP.UTF-8", "NLMNLJPY", "￥1,235", 1235},
-        {"de_DE.UTF-8", "NLMNLEUR", "", std::nullopt, Missing::empty},
-        {"de_DE.UTF-8", "NLMNLEUR", "n/a", std::nullopt, Missing::no_number},
-        {"de_DE.UTF-8", "NLMNLEUR", "€", std::nullopt, Missing::no_number},
-        {"de_DE.UTF-8", "NLMNLEUR", "   ", std::nullopt, Missing::no_number},
-        // The international format strips the code, not the sign.
-        {"de_DE.UTF-8", "NLMNIEUR", "1.234,56 €", std::nullopt, Missing::no_number},
+        {"de_DE.UTF-8", "NLMNLEUR", "1.234,56 €", {1234.56}, {1234.56}},
+        {"de_DE.UTF-8", "NLMNLEUR", "-1.234,56 €", {-1234.56}, {-1234.56}},
+        {"de_DE.UTF-8", "NLMNIEUR", "EUR 1.234,56", {1234.56}, {1234.56}},
+        {"en_US.UTF-8", "NLMNIUSD", "USD 1,234.56-", {-1234.56}, {-1234.56}},
+        {"en_US.UTF-8", "NLMNLUSD", "(US$1,234.56)", {-1234.56}, {-1234.56}},
+        {"en_GB.UTF-8", "NLMNLGBP", "£0.50", {0.5}, {0.5}},
+        {"ja_JP.UTF-8", "NLMNLJPY", "￥1,235", {1235}, {1235}},
+        {"de_DE.UTF-8", "NLMNLEUR", "", {std::nullopt, Missing::empty}, {std::nullopt, Missing::empty}},
+        // A guarded read refuses what holds no amount at all, as it refuses what it cannot be
+        // sure of.
+        {"de_DE.UTF-8", "NLMNLEUR", "n/a", no_number, refused},
+        {"de_DE.UTF-8", "NLMNLEUR", "€", no_number, refused},
+        {"de_DE.UTF-8", "NLMNLEUR", "   ", no_number, no_number},
+        // The international format strips the code, not the sign; a guarded read removes every
+        // written form of the currency.
+        {"de_DE.UTF-8", "NLMNIEUR", "1.234,56 €", no_number, {1234.56}},
     };
     for (const ReadCase &c : cases) {
         SCOPED_TRACE(std::string(c.format) + " «" + c.field + "» in " + c.locale);
-        monrd::Reading r = runtime.read(runtime.input_format(c.format), c.field, runtime.locale(c.locale));
-        EXPECT_EQ(r.missing, c.missing);
-        EXPECT_EQ(r.has_value(), c.value.has_value());
-        if (c.value)
-            EXPECT_EQ(r.value, *c.value);
-        else
-            EXPECT_TRUE(std::isnan(r.value));
+        auto format = runtime.input_format(c.format);
+        auto locale = runtime.locale(c.locale);
+        {
+            SCOPED_TRACE("strict");
+            expect_outcome(runtime.read(format, c.field, locale, kStrict), c.strict);
+        }
+        SCOPED_TRACE("default");
+        expect_outcome(runtime.read(format, c.field, locale), c.guarded);
+        expect_outcome(runtime.read(format, c.field, locale, {}), c.guarded);
     }
 }
 
 TEST_F(Api, MissingValuesKeepTheBitsTheirMakerStored)
 {
     auto eur = runtime.input_format("NLMNLEUR");
-    EXPECT_EQ(bits(runtime.read(eur, "", de).value), monrd::kHostMissingBits);  // the host's zfmmiss
-    EXPECT_EQ(bits(runtime.read(eur, "n/a", de).value), MONRD_MISSING_BITS);    // the module's own
+    EXPECT_EQ(bits(runtime.read(eur, "", de, kStrict).value), monrd::kHostMissingBits);  // the host's zfmmiss
+    EXPECT_EQ(bits(runtime.read(eur, "n/a", de, kStrict).value), MONRD_MISSING_BITS);    // the module's own
+    EXPECT_EQ(bits(runtime.read(eur, "", de).value), monrd::kHostMissingBits);  // guarded: the same
 }
 
 TEST_F(Api, WidthSaysHowMuchOfAFieldIsRead)
@@ -219,36 +246,55 @@ TEST_F(Api, WidthSaysHowMuchOfAFieldIsRead)
     auto twelve = runtime.input_format("NLMNLEUR12.");
     std::string forty = "1" + std::string(39, '0');
 
-    EXPECT_EQ(runtime.read(three, "12345", de).value, 123);  // the first 3 bytes
+    EXPECT_EQ(runtime.read(three, "12345", de, kStrict).value, 123);  // the first 3 bytes
+    EXPECT_EQ(runtime.read(three, "12345", de).missing, Missing::refused);  // guarded: never a prefix
+    EXPECT_EQ(runtime.read(three, "123  ", de).value, 123);  // unless it loses only blanks
+    for (const monrd::ReadOptions &options : {kStrict, monrd::ReadOptions{}}) {
+        SCOPED_TRACE(options.mode == monrd::Mode::strict ? "strict" : "default");
+        EXPECT_EQ(runtime.read(twelve, "1,5", de, options).value, 1.5);  // a shorter field is read as it is
+        const std::string sixteen = "1.234.567,89 €";  // longer than the default width 12
+        EXPECT_EQ(runtime.read(whole, sixteen, de, options).value, 1234567.89);
+        EXPECT_FALSE(whole.cuts(sixteen.size()));
+    }
     EXPECT_EQ(three.bytes_read(5), 3u);
     EXPECT_TRUE(three.cuts(5));
     EXPECT_FALSE(three.cuts(3));
-
-    EXPECT_EQ(runtime.read(twelve, "1,5", de).value, 1.5);  // a shorter field is read as it is
     EXPECT_FALSE(twelve.cuts(3));
 
-    const std::string sixteen = "1.234.567,89 €";  // longer than the default width 12
-    EXPECT_EQ(runtime.read(whole, sixteen, de).value, 1234567.89);
-    EXPECT_FALSE(whole.cuts(sixteen.size()));
-    EXPECT_EQ(runtime.read(whole, forty, de).value, 1e31);  // at most 32 bytes
+    EXPECT_EQ(runtime.read(whole, forty, de, kStrict).value, 1e31);  // at most 32 bytes
     EXPECT_EQ(whole.bytes_read(40), 32u);
     EXPECT_TRUE(whole.cuts(40));
+    // A guarded read does not cut a field without a width: forty digits do not fit what the
+    // input format reads, and are refused rather than read as their first 32.
+    EXPECT_EQ(runtime.read(whole, forty, de).missing, Missing::refused);
 }
 
 TEST_F(Api, BatchGivesWhatSingleReadsGive)
 {
     auto eur = runtime.input_format("NLMNLEUR");
-    std::vector<std::string_view> fields = {"1.234,56 €", "", "x", "-0,01 €", "7"};
-    std::vector<monrd::Reading> batch = runtime.read(eur, fields, de);
-    ASSERT_EQ(batch.size(), fields.size());
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        monrd::Reading one = runtime.read(eur, fields[i], de);
-        EXPECT_EQ(bits(batch[i].value), bits(one.value)) << fields[i];
-        EXPECT_EQ(batch[i].missing, one.missing) << fields[i];
-    }
+    // "1,234.56 €" is read wrongly by the strict batch's set-up as by a strict single read.
+    std::vector<std::string_view> fields = {"1.234,56 €", "", "x", "-0,01 €", "7", "1,234.56 €"};
+    auto expect_same = [&](const std::vector<monrd::Reading> &batch, const monrd::ReadOptions &options) {
+        ASSERT_EQ(batch.size(), fields.size());
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            monrd::Reading one = runtime.read(eur, fields[i], de, options);
+            EXPECT_EQ(bits(batch[i].value), bits(one.value)) << fields[i];
+            EXPECT_EQ(batch[i].missing, one.missing) << fields[i];
+        }
+    };
+    expect_same(runtime.read(eur, fields, de), monrd::ReadOptions{});
+    expect_same(runtime.read(eur, fields, de, monrd::ReadOptions{}), monrd::ReadOptions{});
+    expect_same(runtime.read(eur, fields, de, kStrict), kStrict);
+    std::vector<monrd::Reading> into(fields.size());
+    runtime.read(eur, fields, de, into);
+    expect_same(into, monrd::ReadOptions{});
+    runtime.read(eur, fields, de, into, kStrict);
+    expect_same(into, kStrict);
+    EXPECT_EQ(into[5].value, 1.23456);  // strict: the host's read, wrong number included
 
     std::vector<monrd::Reading> short_room(2);
     EXPECT_THROW(runtime.read(eur, fields, de, short_room), monrd::Error);
+    EXPECT_THROW(runtime.read(eur, fields, de, short_room, kStrict), monrd::Error);
 }
 
 TEST_F(Api, EncodingSaysWhichBytesTheLocalSymbolHas)
@@ -258,11 +304,15 @@ TEST_F(Api, EncodingSaysWhichBytesTheLocalSymbolHas)
     EXPECT_EQ(latin9.codeset(), "ISO-8859-15");
     const std::string field = "1.234,56 \xA4";  // the euro sign in ISO-8859-15
 
-    EXPECT_FALSE(runtime.read(eur, field, latin9).has_value());  // UTF-8: "\xA4" is not the sign
+    EXPECT_FALSE(runtime.read(eur, field, latin9, kStrict).has_value());  // UTF-8: "\xA4" is not the sign
     runtime.set_encoding("ISO-8859-15");
     EXPECT_EQ(runtime.encoding(), "ISO-8859-15");
+    EXPECT_EQ(runtime.read(eur, field, latin9, kStrict).value, 1234.56);
+    // Guarded reads take the ISO-8859-15 text as the Unicode it stands for: A4 is the euro sign.
     EXPECT_EQ(runtime.read(eur, field, latin9).value, 1234.56);
+    EXPECT_EQ(runtime.read(eur, "1.234,56 EUR", latin9).value, 1234.56);
     runtime.set_encoding("UTF-8");
+    EXPECT_EQ(runtime.read(eur, "1.234,56 €", de, kStrict).value, 1234.56);
     EXPECT_EQ(runtime.read(eur, "1.234,56 €", de).value, 1234.56);
 
     EXPECT_THROW(runtime.set_encoding("NO-SUCH-ENCODING"), monrd::Error);
@@ -304,14 +354,16 @@ TEST_F(Api, ReadsFromManyThreadsAtOnce)
         threads.emplace_back([&, t] {
             for (int i = 0; i < kRounds; ++i) {
                 const Job &job = jobs[static_cast<std::size_t>(t + i) % jobs.size()];
+                // Half the threads read strictly, half with the default (guarded) read.
+                const monrd::ReadOptions options = t % 2 == 0 ? monrd::ReadOptions{} : kStrict;
                 // One thread explains while the others read: its trace must hold its own read only.
                 if (t == 0 && i % 10 == 0) {
-                    monrd::Explanation e = runtime.explain(job.format, job.field, job.locale);
+                    monrd::Explanation e = runtime.explain(job.format, job.field, job.locale, kStrict);
                     bad_traces[t] += e.conventions.size() != 6 || e.numeric_calls.size() != 1;
                     wrong[t] += e.reading.value != job.expected;
                     continue;
                 }
-                wrong[t] += runtime.read(job.format, job.field, job.locale).value != job.expected;
+                wrong[t] += runtime.read(job.format, job.field, job.locale, options).value != job.expected;
             }
         });
     }
@@ -329,7 +381,8 @@ TEST_F(Api, ReadsFromManyThreadsAtOnce)
 TEST_F(Api, ExplanationShowsConventionsSymbolAndNumericReader)
 {
     auto eur = runtime.input_format("NLMNLEUR");
-    monrd::Explanation e = runtime.explain(eur, "1.234,56 €", de);
+    monrd::Explanation e = runtime.explain(eur, "1.234,56 €", de, kStrict);
+    EXPECT_EQ(e.mode, monrd::Mode::strict);
 
     struct Asked {
         int item;
@@ -367,39 +420,49 @@ TEST_F(Api, ExplanationShowsConventionsSymbolAndNumericReader)
     EXPECT_EQ(e.d, 2);
     EXPECT_EQ(e.status, 0);
     EXPECT_EQ(e.reading.value, 1234.56);
+
+    // The default explanation is of the guarded read: the module was handed the prepared text,
+    // the symbol already removed.
+    monrd::Explanation guarded = runtime.explain(eur, "1.234,56 €", de);
+    EXPECT_EQ(guarded.mode, monrd::Mode::lenient);
+    EXPECT_EQ(guarded.field, "1.234,56 €");
+    EXPECT_EQ(guarded.prepared, "1.234,56");
+    EXPECT_EQ(guarded.guard_reason, "");
+    EXPECT_FALSE(guarded.symbol_stripped);
+    EXPECT_EQ(guarded.reading.value, 1234.56);
 }
 
 TEST_F(Api, ExplanationOfTheOtherPaths)
 {
     // The international form strips the code.
-    monrd::Explanation code = runtime.explain(runtime.input_format("NLMNIUSD"), "USD 12", us);
+    monrd::Explanation code = runtime.explain(runtime.input_format("NLMNIUSD"), "USD 12", us, kStrict);
     EXPECT_TRUE(code.transcoder_calls.empty());
     EXPECT_EQ(code.symbol, "USD");
     EXPECT_TRUE(code.symbol_stripped);
 
     // A symbol that is not in the field is still found when it is the code...
-    monrd::Explanation absent = runtime.explain(runtime.input_format("NLMNIEUR"), "12 €", de);
+    monrd::Explanation absent = runtime.explain(runtime.input_format("NLMNIEUR"), "12 €", de, kStrict);
     EXPECT_TRUE(absent.symbol_known);
     EXPECT_EQ(absent.symbol, "EUR");
     EXPECT_FALSE(absent.symbol_stripped);
     // ...or made of the transcoder's bytes alone; a plain ASCII one is not.
-    monrd::Explanation euro = runtime.explain(runtime.input_format("NLMNLEUR"), "12", de);
+    monrd::Explanation euro = runtime.explain(runtime.input_format("NLMNLEUR"), "12", de, kStrict);
     EXPECT_EQ(euro.symbol, "\xE2\x82\xAC");
     EXPECT_FALSE(euro.symbol_stripped);
-    monrd::Explanation dollar = runtime.explain(runtime.input_format("NLMNLUSD"), "USD 12", us);
+    monrd::Explanation dollar = runtime.explain(runtime.input_format("NLMNLUSD"), "USD 12", us, kStrict);
     EXPECT_FALSE(dollar.symbol_known);
     EXPECT_FALSE(dollar.symbol_stripped);
     // "$" alone is dropped by the comma-style reader, not stripped as the symbol "US$".
-    monrd::Explanation bare = runtime.explain(runtime.input_format("NLMNLUSD"), "$12.50", us);
+    monrd::Explanation bare = runtime.explain(runtime.input_format("NLMNLUSD"), "$12.50", us, kStrict);
     EXPECT_FALSE(bare.symbol_known);
     EXPECT_EQ(bare.reading.value, 12.5);
-    monrd::Explanation written = runtime.explain(runtime.input_format("NLMNLUSD"), "US$12.50", us);
+    monrd::Explanation written = runtime.explain(runtime.input_format("NLMNLUSD"), "US$12.50", us, kStrict);
     EXPECT_EQ(written.symbol, "US$");
     EXPECT_TRUE(written.symbol_stripped);
 
     // An empty field: the conventions are asked for, nothing else happens.
     auto eur = runtime.input_format("NLMNLEUR");
-    monrd::Explanation empty = runtime.explain(eur, "", de);
+    monrd::Explanation empty = runtime.explain(eur, "", de, kStrict);
     EXPECT_EQ(empty.conventions.size(), 6u);
     EXPECT_FALSE(empty.symbol_stripped);
     EXPECT_FALSE(empty.symbol_known);
@@ -409,20 +472,20 @@ TEST_F(Api, ExplanationOfTheOtherPaths)
     EXPECT_EQ(empty.reading.missing, Missing::empty);
 
     // No number: the numeric reader is asked twice, the second time without signs.
-    monrd::Explanation none = runtime.explain(eur, "abc", de);
+    monrd::Explanation none = runtime.explain(eur, "abc", de, kStrict);
     ASSERT_EQ(none.numeric_calls.size(), 2u);
     EXPECT_NE(none.numeric_calls[0].status, 0);
     EXPECT_NE(none.numeric_calls[1].status, 0);
     EXPECT_EQ(none.reading.missing, Missing::no_number);
 
     // Nothing left once the symbol is gone: the numeric reader is not called at all.
-    monrd::Explanation symbol_only = runtime.explain(eur, "€", de);
+    monrd::Explanation symbol_only = runtime.explain(eur, "€", de, kStrict);
     EXPECT_TRUE(symbol_only.numeric_calls.empty());
     EXPECT_EQ(symbol_only.reading.missing, Missing::no_number);
 
     // A cut field: the explanation shows the bytes that were read.
     std::string forty(40, '1');
-    monrd::Explanation cut = runtime.explain(eur, forty, de);
+    monrd::Explanation cut = runtime.explain(eur, forty, de, kStrict);
     EXPECT_EQ(cut.field, std::string(32, '1'));
     EXPECT_EQ(cut.field_size, 40u);
 }
@@ -431,7 +494,7 @@ TEST_F(Api, ExplanationShowsTheCodeStandingInForASymbolTheEncodingLacks)
 {
     auto eur = runtime.input_format("NLMNLEUR");
     runtime.set_encoding("ISO-8859-1");  // has no euro sign
-    monrd::Explanation e = runtime.explain(eur, "1.234,56 EUR", de);
+    monrd::Explanation e = runtime.explain(eur, "1.234,56 EUR", de, kStrict);
     runtime.set_encoding("UTF-8");
     // The transcoder had no bytes for the euro sign; the format stripped the code instead.
     ASSERT_EQ(e.transcoder_calls.size(), 1u);
@@ -445,13 +508,21 @@ TEST_F(Api, ExplanationShowsTheCodeStandingInForASymbolTheEncodingLacks)
 
 TEST_F(Api, ExplainAndReadAgree)
 {
-    for (const char *field : {"1.234,56 €", "-5 €", "", "x", "(1,5)", "1.234.567"}) {
+    for (const char *field : {"1.234,56 €", "-5 €", "", "x", "(1,5)", "1.234.567", "1,234.56 €"}) {
         for (const char *name : {"NLMNLEUR", "NLMNIEUR", "NLMNLEUR4."}) {
             auto format = runtime.input_format(name);
-            monrd::Reading r = runtime.read(format, field, de);
-            monrd::Explanation e = runtime.explain(format, field, de);
-            EXPECT_EQ(bits(e.reading.value), bits(r.value)) << name << " «" << field << "»";
-            EXPECT_EQ(e.reading.missing, r.missing) << name << " «" << field << "»";
+            for (const monrd::ReadOptions &options : {kStrict, monrd::ReadOptions{}}) {
+                monrd::Reading r = runtime.read(format, field, de, options);
+                monrd::Explanation e = runtime.explain(format, field, de, options);
+                std::string where = std::string(name) + " «" + field + "» " +
+                                    (options.mode == monrd::Mode::strict ? "strict" : "default");
+                EXPECT_EQ(bits(e.reading.value), bits(r.value)) << where;
+                EXPECT_EQ(e.reading.missing, r.missing) << where;
+                EXPECT_EQ(e.mode, options.mode) << where;
+            }
+            monrd::Explanation by_default = runtime.explain(format, field, de);
+            EXPECT_EQ(bits(by_default.reading.value), bits(runtime.read(format, field, de).value));
+            EXPECT_EQ(by_default.mode, monrd::Mode::lenient);
         }
     }
 }

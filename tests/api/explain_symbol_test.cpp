@@ -15,6 +15,8 @@ using monrd::test::LocalSymbol;
 
 constexpr const char *kEncodings[] = {"UTF-8", "ISO-8859-15"};
 constexpr const char *kAmount = "1234.56";
+// What the modules strip shows in the host's own read of the text as it stands.
+const monrd::ReadOptions kStrict{monrd::Mode::strict, false};
 
 struct Format {
     std::string name;
@@ -45,19 +47,19 @@ TEST_P(ExplainedSymbol, IsWhatTheReadStrips)
         monrd::InputFormat format = runtime.input_format(f.name);
 
         // The field holds the symbol: the explanation finds it and says it was stripped.
-        monrd::Explanation e = runtime.explain(format, f.symbol + kAmount, us);
+        monrd::Explanation e = runtime.explain(format, f.symbol + kAmount, us, kStrict);
         ASSERT_TRUE(e.symbol_known);
         EXPECT_EQ(e.symbol, f.symbol);
         EXPECT_TRUE(e.symbol_stripped);
         EXPECT_EQ(e.reading.value, 1234.56);
 
         // The reported symbol and the read agree: written before the amount it is stripped...
-        EXPECT_EQ(runtime.read(format, e.symbol + kAmount, us).value, 1234.56);
+        EXPECT_EQ(runtime.read(format, e.symbol + kAmount, us, kStrict).value, 1234.56);
         // ...and a symbol with any one byte changed is not.
         for (std::size_t i = 0; i < e.symbol.size(); ++i) {
             std::string wrong = e.symbol;
             wrong[i] = wrong[i] == 'x' ? 'y' : 'x';
-            monrd::Reading r = runtime.read(format, wrong + kAmount, us);
+            monrd::Reading r = runtime.read(format, wrong + kAmount, us, kStrict);
             EXPECT_FALSE(r.has_value()) << "byte " << i << " changed: " << r.value;
         }
     }
@@ -70,7 +72,7 @@ TEST_P(ExplainedSymbol, IsKnownWithoutTheFieldWhenTheReadShowsIt)
     runtime.set_encoding(GetParam());
     for (const Format &f : every_format(GetParam())) {
         SCOPED_TRACE(f.name + " in " + GetParam());
-        monrd::Explanation e = runtime.explain(runtime.input_format(f.name), kAmount, us);
+        monrd::Explanation e = runtime.explain(runtime.input_format(f.name), kAmount, us, kStrict);
         EXPECT_FALSE(e.symbol_stripped);
         if (f.name.rfind("NLMNI", 0) == 0) {
             EXPECT_TRUE(e.symbol_known);
@@ -91,7 +93,7 @@ TEST(ExplainedSymbol, TranscoderCallsAreTheSymbolsCharacters)
     // Every character of a local symbol outside ASCII is asked of the host's encoding, in order.
     monrd::Runtime runtime;
     monrd::Locale us = runtime.locale("en_US.UTF-8");
-    monrd::Explanation rub = runtime.explain(runtime.input_format("NLMNLRUB"), "руб12", us);
+    monrd::Explanation rub = runtime.explain(runtime.input_format("NLMNLRUB"), "руб12", us, kStrict);
     ASSERT_EQ(rub.transcoder_calls.size(), 3u);
     const std::uint16_t expected[] = {0x0440, 0x0443, 0x0431};
     std::string joined;
@@ -105,18 +107,18 @@ TEST(ExplainedSymbol, TranscoderCallsAreTheSymbolsCharacters)
 
     // The transcoder's bytes are not the whole symbol: a plain byte between two characters
     // («ש"ח») is only seen in what the read strips.
-    monrd::Explanation ils = runtime.explain(runtime.input_format("NLMNLILS"), "ש\"ח12", us);
+    monrd::Explanation ils = runtime.explain(runtime.input_format("NLMNLILS"), "ש\"ח12", us, kStrict);
     ASSERT_EQ(ils.transcoder_calls.size(), 2u);
     EXPECT_EQ(ils.transcoder_calls[0].bytes + ils.transcoder_calls[1].bytes, "שח");
     EXPECT_EQ(ils.symbol, "ש\"ח");
     EXPECT_EQ(ils.reading.value, 12);
 
     // The code form asks nothing of the transcoder.
-    EXPECT_TRUE(runtime.explain(runtime.input_format("NLMNIRUB"), "RUB12", us).transcoder_calls.empty());
+    EXPECT_TRUE(runtime.explain(runtime.input_format("NLMNIRUB"), "RUB12", us, kStrict).transcoder_calls.empty());
 
     // A read that does not explain records nothing, and an explanation only its own read's calls.
-    runtime.read(runtime.input_format("NLMNLRUB"), "руб12", us);
-    EXPECT_EQ(runtime.explain(runtime.input_format("NLMNLEUR"), "€12", us).transcoder_calls.size(), 1u);
+    runtime.read(runtime.input_format("NLMNLRUB"), "руб12", us, kStrict);
+    EXPECT_EQ(runtime.explain(runtime.input_format("NLMNLEUR"), "€12", us, kStrict).transcoder_calls.size(), 1u);
 }
 
 }  // namespace

@@ -23,6 +23,10 @@ double code_value(const char *code)
     return (code[0] - 'A') * 676.0 + (code[1] - 'A') * 26.0 + (code[2] - 'A');
 }
 
+// The stand-in routines store their code's number whatever the field says, which a guarded read
+// would refuse as not the amount written: they are read as the host reads them.
+const monrd::ReadOptions kStrict{monrd::Mode::strict, false};
+
 monrd::Options only(const std::string &file)
 {
     monrd::Options options;
@@ -139,7 +143,7 @@ TEST(Loader, ModuleThatPassesEveryCheckIsReadThroughItsOwnRoutines)
     // Routine k of the routine block serves item k: each stores its own code's number.
     for (const char *code : {"AED", "CZK", "USD", "ZAR"}) {
         auto format = runtime.input_format(std::string("NLMNX") + code);
-        EXPECT_EQ(runtime.read(format, "1", locale).value, code_value(code)) << code;
+        EXPECT_EQ(runtime.read(format, "1", locale, kStrict).value, code_value(code)) << code;
     }
 }
 
@@ -153,7 +157,7 @@ TEST(Loader, FamilyOfAnySizeIsTakenFromItsItemRecords)
     EXPECT_EQ(runtime.formats().front().currency, "AED");
     EXPECT_EQ(runtime.formats().back().name, "NLMNXUSD");
     EXPECT_THROW(runtime.input_format("NLMNXZAR"), monrd::UnknownInputFormat);
-    EXPECT_EQ(runtime.read(runtime.input_format("NLMNXUSD"), "1", runtime.locale("C")).value,
+    EXPECT_EQ(runtime.read(runtime.input_format("NLMNXUSD"), "1", runtime.locale("C"), kStrict).value,
               code_value("USD"));
 }
 
@@ -175,7 +179,7 @@ TEST(Loader, ModuleFileIsEnteredByOneRuntimeAtATime)
                   std::string::npos)
             << message;
         // The first runtime is untouched by the refused one.
-        EXPECT_EQ(first.read(first.input_format("NLMNXAED"), "1", first.locale("C")).value,
+        EXPECT_EQ(first.read(first.input_format("NLMNXAED"), "1", first.locale("C"), kStrict).value,
                   code_value("AED"));
     }
     EXPECT_EQ(load_error(only(file)), "");  // free again once the first has ended

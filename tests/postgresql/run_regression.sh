@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The extension in a real server: a throw-away cluster (throwaway_cluster.sh), then the
-# regression SQL of sql/ run by pg_regress against expected/, each suite in a database of its
-# encoding. The cluster is removed at the end, whatever happened.
+# regression SQL of sql/ run by pg_regress against expected/, each suite in a new database of its
+# encoding (the upgrade suite in one made with version 1.0 of the extension and updated). The
+# cluster is removed at the end, whatever happened.
 # MONRD_PG_RESULTS=DIR: where the server's output of a failed suite is copied.
 #
 #   run_regression.sh PG_CONFIG EXTENSION_LIBS "SHARE_FILES" MODULE_DIR LOCALE_DIR SUITE...
@@ -20,6 +21,9 @@ pg_regress=$PG_PKGLIBDIR/pgxs/src/test/regress/pg_regress
 input=$CLUSTER_ROOT/work/input
 output=$CLUSTER_ROOT/work/output
 cp -r "$here" "$input"
+# The amounts every door is tested on, which default_reads.sql reads (COPY, by the server).
+mkdir -p "$input/data"
+cp "$here/../default_reads.tsv" "$input/data/"
 as_cluster_user mkdir -p "$output"
 
 run_suite() {  # run_suite ENCODING DATABASE TEST...

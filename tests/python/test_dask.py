@@ -68,7 +68,9 @@ def test_cluster_reads_minor_units(client, amounts):
     assert got.reset_index(drop=True).equals(pd.Series(expected, name="amount"))
 
 
-def test_cluster_raises_the_read_error(client):
+@pytest.mark.parametrize("mode, reason", [("lenient", "refused"), ("strict", "no number")])
+def test_cluster_raises_the_read_error(client, mode, reason):
     ddf = dd.from_pandas(pd.DataFrame({"amount": ["1 €"] * 99 + ["x"]}), npartitions=4)
-    with pytest.raises(monrd.ReadError, match=r"field at index 99 \('x'\) did not read: no number"):
-        monrd.dask.read(ddf["amount"], "NLMNLEUR", locale=DE, errors="raise").compute()
+    with pytest.raises(monrd.ReadError, match=rf"field at index 99 \('x'\) did not read: {reason}"):
+        kwargs = {} if mode == "lenient" else {"mode": mode}  # lenient is the default
+        monrd.dask.read(ddf["amount"], "NLMNLEUR", locale=DE, errors="raise", **kwargs).compute()

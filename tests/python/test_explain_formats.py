@@ -9,8 +9,9 @@ DE = "de_DE.UTF-8"
 
 
 def test_explain_shows_what_the_read_asked_and_got():
-    e = monrd.explain("12 €", "NLMNIEUR", locale=DE)
+    e = monrd.explain("12 €", "NLMNIEUR", locale=DE, mode="strict")
     assert (e["input_format"], e["locale"], e["field"], e["field_size"]) == ("NLMNIEUR", DE, "12 €", 6)
+    assert e["mode"] == "strict"
     asked = {c["member"]: c["text"] for c in e["conventions"]}
     assert asked["mon_decimal_point"] == "," and asked["mon_thousands_sep"] == "."
     assert (e["symbol_known"], e["symbol"], e["symbol_stripped"]) == (True, "EUR", False)
@@ -18,15 +19,24 @@ def test_explain_shows_what_the_read_asked_and_got():
     assert e["missing"] == "no_number" and np.isnan(e["value"])
 
 
+def test_explain_by_default_is_of_the_guarded_read():
+    # The prepared text, the euro sign removed, is what the input format was handed.
+    e = monrd.explain("12 €", "NLMNIEUR", locale=DE)
+    assert (e["mode"], e["prepared"], e["guard_reason"]) == ("lenient", "12", "")
+    assert e["numeric_calls"][0]["text"] == "12"
+    assert e["missing"] == "none" and e["value"] == 12
+
+
+@pytest.mark.parametrize("mode", ["strict", "lenient"])
 @pytest.mark.parametrize("field, fmt, missing, value", [
     ("1.234,56 €", "NLMNLEUR", "none", 1234.56),
     ("", "NLMNLEUR", "empty", None),
     (b"1,50 \xe2\x82\xac", "NLMNLEUR", "none", 1.5),
 ])
-def test_explain_agrees_with_read(field, fmt, missing, value):
-    e = monrd.explain(field, fmt, locale=DE)
+def test_explain_agrees_with_read(field, fmt, missing, value, mode):
+    e = monrd.explain(field, fmt, locale=DE, mode=mode)
     assert e["missing"] == missing
-    read = monrd.read([field], fmt, locale=DE)[0]
+    read = monrd.read([field], fmt, locale=DE, mode=mode)[0]
     if value is None:
         assert np.isnan(read) and np.isnan(e["value"])
     else:
@@ -34,7 +44,7 @@ def test_explain_agrees_with_read(field, fmt, missing, value):
 
 
 def test_explain_of_the_local_symbol():
-    e = monrd.explain("1,50 €", "NLMNLEUR", locale=DE)
+    e = monrd.explain("1,50 €", "NLMNLEUR", locale=DE, mode="strict")
     assert e["symbol_stripped"] and e["symbol_bytes"] == "€".encode()
     assert [(c["code_point"], c["bytes"]) for c in e["transcoder_calls"]] == [(0x20AC, "€".encode())]
 

@@ -57,4 +57,10 @@ def test_nullable_int64_series_for_a_series():
 
 def test_raise_says_when_units_are_not_exact():
     with pytest.raises(monrd.ReadError, match=r"field 1 \('1,2345 €'\) did not read: not exact in minor units"):
+        monrd.read_minor_units(["1 €", "1,2345 €"], "NLMNLEUR12.3", locale=DE, mode="strict", errors="raise")
+    # Guarded, more places than the currency has are refused; a locale that writes more
+    # decimals than the currency's minor units can leave an amount that is no whole number of them.
+    with pytest.raises(monrd.ReadError, match=r"field 1 \('1,2345 €'\) did not read: refused"):
         monrd.read_minor_units(["1 €", "1,2345 €"], "NLMNLEUR12.3", locale=DE, errors="raise")
+    with pytest.raises(monrd.ReadError, match=r"field 1 \('AED 1.505'\) did not read: not exact in minor units"):
+        monrd.read_minor_units(["AED 1", "AED 1.505"], "NLMNIAED", locale="ar_AE.UTF-8", errors="raise")

@@ -8,29 +8,37 @@ import monrd
 
 DE = "de_DE.UTF-8"
 
-# (input format, locale, field, value or None for no number): text as the C library writes it.
+# (input format, locale, field, strict value, default value; None for none): text as the C
+# library writes it.
 READS = [
-    ("NLMNLEUR", DE, "1.234,56 €", 1234.56),
-    ("NLMNLEUR", DE, "-1.234,56 €", -1234.56),
-    ("NLMNIEUR", DE, "1.234,56 EUR", 1234.56),
-    ("NLMNIEUR", DE, "12 €", None),  # the euro sign is not the code
-    ("NLMNLUSD", "en_US.UTF-8", "$1,234.56", 1234.56),
-    ("NLMNIUSD", "en_US.UTF-8", "USD 1,234.56-", -1234.56),
-    ("NLMNIUSD", "en_US.UTF-8", "(USD 5)", -5.0),
-    ("NLMNLEUR", "fr_FR.UTF-8", "1\u202f234,56 €", 1234.56),
-    ("NLMNLJPY", "ja_JP.UTF-8", "￥1,235", 1235.0),
-    ("NLMNLEUR4.", DE, "12345", 1234.0),  # a width reads the first bytes only
-    ("NLMNLEUR", DE, "x", None),
+    ("NLMNLEUR", DE, "1.234,56 €", 1234.56, 1234.56),
+    ("NLMNLEUR", DE, "-1.234,56 €", -1234.56, -1234.56),
+    ("NLMNIEUR", DE, "1.234,56 EUR", 1234.56, 1234.56),
+    # the euro sign is not the code, which the strict read strips; the default read removes
+    # every written form of the currency
+    ("NLMNIEUR", DE, "12 €", None, 12.0),
+    ("NLMNLUSD", "en_US.UTF-8", "$1,234.56", 1234.56, 1234.56),
+    ("NLMNIUSD", "en_US.UTF-8", "USD 1,234.56-", -1234.56, -1234.56),
+    ("NLMNIUSD", "en_US.UTF-8", "(USD 5)", -5.0, -5.0),
+    ("NLMNLEUR", "fr_FR.UTF-8", "1\u202f234,56 €", 1234.56, 1234.56),
+    ("NLMNLJPY", "ja_JP.UTF-8", "￥1,235", 1235.0, 1235.0),
+    ("NLMNLEUR4.", DE, "12345", 1234.0, None),    # a width: strict reads the first bytes, guarded refuses
+    ("NLMNLEUR", DE, "x", None, None),
 ]
 
 
-@pytest.mark.parametrize("fmt, locale, field, expected", READS)
-def test_reads_a_field_in_its_locale(fmt, locale, field, expected):
-    got = monrd.read(field, fmt, locale=locale)
+def assert_read(got, expected):
     if expected is None:
         assert np.isnan(got)
     else:
         assert got == expected
+
+
+@pytest.mark.parametrize("fmt, locale, field, strict, default", READS)
+def test_reads_a_field_in_its_locale(fmt, locale, field, strict, default):
+    assert_read(monrd.read(field, fmt, locale=locale, mode="strict"), strict)
+    assert_read(monrd.read(field, fmt, locale=locale), default)
+    assert_read(monrd.read(field, fmt, locale=locale, mode="lenient"), default)
 
 
 FIELDS = ["1.234,56 €", "", "x", "-0,99 €"]
@@ -113,14 +121,18 @@ def test_surrogates_in_a_numpy_str_array_are_an_error():
         monrd.read(np.array(["1 €", "\udc80"]), "NLMNLEUR", locale=DE)
 
 
-@pytest.mark.parametrize("values, where, reason", [
-    (["1 €", "", "x"], "field 1 ('')", "empty"),
-    (["1 €", None, "x"], "field 2 ('x')", "no number"),
-    (pd.Series(["1 €", "x"], index=["a", "b"]), "field at index 'b' ('x')", "no number"),
+# The default read refuses a field with no amount in it; the strict read finds no number there.
+@pytest.mark.parametrize("values, mode, where, reason", [
+    (["1 €", "", "x"], "lenient", "field 1 ('')", "empty"),
+    (["1 €", "", "x"], "strict", "field 1 ('')", "empty"),
+    (["1 €", None, "x"], "lenient", "field 2 ('x')", "refused"),
+    (["1 €", None, "x"], "strict", "field 2 ('x')", "no number"),
+    (pd.Series(["1 €", "x"], index=["a", "b"]), "lenient", "field at index 'b' ('x')", "refused"),
+    (pd.Series(["1 €", "x"], index=["a", "b"]), "strict", "field at index 'b' ('x')", "no number"),
 ])
-def test_raise_names_the_first_field_that_did_not_read(values, where, reason):
+def test_raise_names_the_first_field_that_did_not_read(values, mode, where, reason):
     with pytest.raises(monrd.ReadError) as caught:
-        monrd.read(values, "NLMNLEUR", locale=DE, errors="raise")
+        monrd.read(values, "NLMNLEUR", locale=DE, mode=mode, errors="raise")
     assert str(caught.value) == f"{where} did not read: {reason}"
     assert caught.value.reason == reason
     assert isinstance(caught.value, ValueError)  # caught where pandas' to_numeric errors are

@@ -25,12 +25,13 @@ struct FlagOption {
     bool CommandLine::*target;
 };
 
-constexpr std::array<FlagOption, 10> kFlagOptions = {{
+constexpr std::array<FlagOption, 11> kFlagOptions = {{
     {"--help", &CommandLine::help},
     {"-h", &CommandLine::help},
     {"--version", &CommandLine::version},
     {"--list", &CommandLine::list},
     {"--explain", &CommandLine::explain},
+    {"--strict", &CommandLine::strict},
     {"--lenient", &CommandLine::lenient},
     {"--auto", &CommandLine::automatic},
     {"--bank-markers", &CommandLine::bank_markers},
@@ -115,8 +116,15 @@ CommandLine parse_command_line(int argc, char **argv)
                              "(monread [options] INFORMAT [FIELD...])");
         line.fields.push_back(arg);
     }
+    if (line.strict && line.lenient)
+        throw UsageError("--strict and --lenient exclude each other");
+    if (line.strict && line.automatic)
+        throw UsageError("--strict and --auto exclude each other");
     if (line.lenient && line.automatic)
         throw UsageError("--lenient and --auto exclude each other");
+    // Bank markers are a preparation, which a strict read does not make.
+    if (line.strict && line.bank_markers)
+        throw UsageError("--strict and --bank-markers exclude each other");
     if (line.output && *line.output != "fixed" && *line.output != "shortest")
         throw UsageError("--output takes \"fixed\" or \"shortest\", not \"" + *line.output + "\"");
     if (line.progress && line.no_progress)

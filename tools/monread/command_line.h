@@ -22,7 +22,9 @@ struct CommandLine {
     bool version = false;
     bool list = false;
     bool explain = false;
+    bool strict = false;        // the host's read of the text as it stands, unguarded
     bool lenient = false;       // prepare each field in the locale's conventions, then guard it
+                                // (the default)
     bool automatic = false;     // work the conventions out from each field, then guard it
     bool bank_markers = false;  // a leading or trailing CR/DR/DB is the sign
     bool progress = false;      // --progress: a progress bar even where none would be shown

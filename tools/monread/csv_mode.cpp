@@ -11,6 +11,7 @@
 #include "complain.h"
 #include "csv_parser.h"
 #include "csv_writer.h"
+#include "cut_limit.h"
 #include "exit_status.h"
 
 namespace monread {
@@ -183,7 +184,7 @@ private:
 
     void write_value(Column &c, std::string_view field)
     {
-        if (c.format.cuts(field.size()))
+        if (field.size() > cut_limit(c.format, settings_.read_options))
             ++c.cut;
         monrd::Reading r = written_reading(
             c.format, settings_.runtime.read(c.format, field, settings_.locale, settings_.read_options),

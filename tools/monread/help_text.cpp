@@ -13,10 +13,17 @@ or "." when the field holds no number. A trailing carriage return of a line is d
 and an empty line is an empty field. Options come before INFORMAT: every argument after
 it is a field, so negative amounts need no care.
 
+Reads are guarded by default (--lenient): each field is prepared in the locale's
+conventions and refused, printing ".", unless it is plainly an amount in them, so text
+written in other conventions never reads as a wrong number. --strict reads exactly what
+the host would read, wrong numbers included when the text was written in other
+conventions.
+
 INFORMAT is NAME, NAMEw. or NAMEw.d, in any case: NLMNLEUR, NLMNLEUR12., nlmnleur12.2.
 NLMNL... formats read amounts with the currency's local symbol (1.234,56 €), NLMNI...
 formats amounts with its three-letter code (EUR 1.234,56). Without a width a field is
-read whole, up to 32 bytes; with a width w, its first w bytes. Decimals d (0 to 31)
+read whole: a strict read takes up to 32 bytes, a guarded one refuses a field too long
+to be an amount; with a width w, its first w bytes. Decimals d (0 to 31)
 do not scale a value: a field without a decimal point reads as a whole number
 (NLMNLEUR12.2 reads 1234 as 1234); --output fixed writes d places.
 
@@ -31,10 +38,16 @@ Options:
   --explain        show, for each field, what the read asked of the locale and of the
                    transcoder, the symbol it stripped, what the numeric reader was
                    given, and the result
-  --lenient        prepare each field in the locale's conventions (Unicode spaces,
-                   dashes and digits, other written forms of the symbol), then guard it
+  --lenient        the default: prepare each field in the locale's conventions (Unicode
+                   spaces, dashes and digits, other written forms of the symbol), then
+                   guard it
+  --strict         the host's read of the text as it stands, unguarded: exactly what
+                   the host would read, wrong numbers included when the text was
+                   written in other conventions
   --auto           work the decimal point and grouping out from each field; no locale
+                   (--strict, --lenient and --auto exclude each other)
   --bank-markers   a leading or trailing CR (credit) or DR/DB (debit) is the sign
+                   (a preparation: not with --strict)
   --output FORM    "fixed": each value with the input format's decimals (1234.50);
                    "shortest" (the default): the fewest digits that read back
                    A prepared field the guard cannot be sure of prints "."; the refused
@@ -58,7 +71,9 @@ Examples:
   monread --locale en_US.UTF-8 NLMNIUSD 'USD 1,234.56-' '(USD 5)'  prints -1234.56 and -5
   printf '12,50 €\r\n\r\n' | monread --locale de_DE.UTF-8 NLMNLEUR  prints 12.5 and .
   monread --locale de_DE.UTF-8 --explain NLMNLEUR '1.234,56 EUR'
-  monread --locale fr_FR.UTF-8 --lenient NLMNLEUR '−1 234,56 €'   prints -1234.56
+  monread --locale fr_FR.UTF-8 NLMNLEUR '−1 234,56 €'             prints -1234.56
+  monread --locale de_DE.UTF-8 NLMNLEUR '1,234.56 €'              prints .
+  monread --locale de_DE.UTF-8 --strict NLMNLEUR '1,234.56 €'     prints 1.23456
   monread --auto --output fixed NLMNLUSD '$1,234.5'              prints 1234.50
   monread --locale de_DE.UTF-8 --csv -d ';' -c amount NLMNLEUR ledger.csv
 
@@ -67,7 +82,7 @@ could not be read, a table is malformed or the output could not be written, 2 fo
 usage error (unknown option or input format, bad width, a locale or encoding that
 cannot be had, a module that cannot be loaded), 248 when a module ran out of memory
 ("fatal error 1016"). Fields longer than the width they are read with are counted, and
-the count is reported on standard error.
+the count is reported on standard error, as are the fields the guard refused.
 )";
 
 }  // namespace monread

@@ -17,6 +17,7 @@
 #include "command_line.h"
 #include "complain.h"
 #include "csv_mode.h"
+#include "cut_limit.h"
 #include "exit_status.h"
 #include "explain_report.h"
 #include "help_text.h"
@@ -43,10 +44,11 @@ int finish_output(Output &out)
 
 monrd::ReadOptions read_options(const CommandLine &line)
 {
-    monrd::ReadOptions options;
-    options.mode = line.automatic ? monrd::Mode::automatic
-                   : line.lenient ? monrd::Mode::lenient
-                                  : monrd::Mode::strict;
+    monrd::ReadOptions options;  // guarded (lenient) unless asked otherwise
+    if (line.automatic)
+        options.mode = monrd::Mode::automatic;
+    else if (line.strict)
+        options.mode = monrd::Mode::strict;
     options.bank_markers = line.bank_markers;
     return options;
 }
@@ -159,7 +161,7 @@ private:
     ValueStyle style_;
     Output &out_;
     // The most bytes of a field a read looks at: a longer field is cut.
-    std::size_t read_limit_ = format_.bytes_read(std::numeric_limits<std::size_t>::max());
+    std::size_t read_limit_ = cut_limit(format_, options_);
     std::size_t fields_ = 0;
     std::size_t cut_ = 0;
     std::size_t refused_ = 0;

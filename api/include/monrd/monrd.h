@@ -5,6 +5,10 @@
 //   auto de = runtime.locale("de_DE.UTF-8");
 //   monrd::Reading r = runtime.read(eur, "1.234,56 €", de);   // r.value == 1234.56
 //
+// Reads are guarded by default (Mode::lenient): a field that is not plainly an amount in the
+// locale's conventions reads as Missing::refused rather than as a wrong number.
+// ReadOptions{Mode::strict} asks for the host's own read of the text as it stands.
+//
 // A Runtime owns the loaded modules and the host block they were entered with; the input formats
 // and locales it hands out belong to it and must not outlive it. Reading (read, explain) is safe
 // from many threads at once; set-up (the constructor, set_encoding) is not meant to race with it.
@@ -57,13 +61,17 @@ enum class Missing : std::uint8_t {
 
 // How a read takes its text.
 enum class Mode : std::uint8_t {
-    strict,     // the modules' read of the text as it stands
-    lenient,    // the text prepared in the locale's conventions first, then guarded
+    strict,     // exactly what the host would read, wrong numbers included when the text was
+                // written in other conventions («1,234.56 €» in de_DE reads as 1.23456)
+    lenient,    // the default: the text prepared in the locale's conventions, then guarded
+                // (anything that does not have exactly one meaning is refused)
     automatic,  // no locale: point and grouping worked out from the text itself, then guarded
 };
 
+// How to read. ReadOptions{} is what every read without options uses: guarded, in the locale's
+// conventions.
 struct ReadOptions {
-    Mode mode = Mode::strict;
+    Mode mode = Mode::lenient;
     bool bank_markers = false;  // a leading or trailing CR/DR/DB: credit positive, debit negative
                                 // (a preparation: with Mode::strict the read is lenient)
 };
@@ -181,7 +189,7 @@ struct Explanation {
     std::string symbol;            // its bytes in the host's encoding, when known
     bool symbol_stripped = false;  // the read removed it from this field (never for an empty one)
 
-    Mode mode = Mode::strict;
+    Mode mode = Mode::lenient;  // the mode the read was made in
     std::string prepared;       // the text the module read, after preparing (lenient, automatic)
     std::string guard_reason;   // why the guard refused the prepared text; empty when it passed
 
@@ -232,9 +240,9 @@ public:
     void set_encoding(std::string_view name);
     std::string encoding() const;
 
+    // Reads with ReadOptions{}: guarded (Mode::lenient).
     Reading read(const InputFormat &format, std::string_view field, const Locale &locale) const noexcept;
-    // One reading per field into out, which must be as long as fields. The input format and the
-    // call are set up once for all of them, so a field costs less than a read() of its own.
+    // One reading per field into out, which must be as long as fields.
     void read(const InputFormat &format, std::span<const std::string_view> fields,
               const Locale &locale, std::span<Reading> out) const;
     std::vector<Reading> read(const InputFormat &format, std::span<const std::string_view> fields,
@@ -243,10 +251,14 @@ public:
     // Reads in a mode. An automatic read does not consult the locale: pass any (locale("C")).
     Reading read(const InputFormat &format, std::string_view field, const Locale &locale,
                  const ReadOptions &options) const noexcept;
+    // A strict batch sets the input format and the call up once for all its fields, so a field
+    // costs less than a read() of its own.
     void read(const InputFormat &format, std::span<const std::string_view> fields,
               const Locale &locale, std::span<Reading> out, const ReadOptions &options) const;
+    std::vector<Reading> read(const InputFormat &format, std::span<const std::string_view> fields,
+                              const Locale &locale, const ReadOptions &options) const;
 
-    // The same read as read(), with what it asked of the host on the way.
+    // The same read as read(), with what it asked of the host on the way (ReadOptions{}: guarded).
     Explanation explain(const InputFormat &format, std::string_view field, const Locale &locale) const;
     Explanation explain(const InputFormat &format, std::string_view field, const Locale &locale,
                         const ReadOptions &options) const;

@@ -248,7 +248,7 @@ TEST(OtherSoftware, StrfmonAmountsInEveryCurrencyLocale)
                 std::snprintf(decimal, sizeof decimal, "%.*f", digits < 0 || digits > 9 ? 2 : digits, v);
                 Written w{field, std::strtod(decimal, nullptr)};
                 std::string where = name + " " + prefix + cl.code;
-                strict.add(runtime().read(format, w.text, locale), w, where + " strict");
+                strict.add(runtime().read(format, w.text, locale, {Mode::strict, false}), w, where + " strict");
                 lenient.add(runtime().read(format, w.text, locale, {Mode::lenient, false}), w, where + " lenient");
                 automatic.add(runtime().read(format, w.text, plain, {Mode::automatic, false}), w, where + " auto");
             }

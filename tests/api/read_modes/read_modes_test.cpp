@@ -128,7 +128,7 @@ TEST(ReadModes, EmptyFieldsKeepTheHostsMissingValue)
     auto eur = runtime().input_format("NLMNLEUR");
     auto de = runtime().locale("de_DE.UTF-8");
     for (Mode mode : {Mode::lenient, Mode::automatic}) {
-        monrd::Reading strict = runtime().read(eur, "", de);
+        monrd::Reading strict = runtime().read(eur, "", de, {Mode::strict, false});
         monrd::Reading r = runtime().read(eur, "", de, {mode, false});
         EXPECT_EQ(r.missing, Missing::empty);
         EXPECT_EQ(std::bit_cast<std::uint64_t>(r.value), std::bit_cast<std::uint64_t>(strict.value));
@@ -141,9 +141,12 @@ TEST(ReadModes, StrictReadsAreWhatTheyWere)
     auto eur = runtime().input_format("NLMNLEUR");
     auto us = runtime().locale("en_US.UTF-8");
     // Strict reads take the text as it stands, mistakes included.
-    monrd::Reading strict = runtime().read(eur, "256.216,39 \u20AC", us, {});
+    monrd::Reading strict = runtime().read(eur, "256.216,39 \u20AC", us, {Mode::strict, false});
     ASSERT_TRUE(strict.has_value());
-    EXPECT_EQ(strict.value, runtime().read(eur, "256.216,39 \u20AC", us).value);
+    EXPECT_EQ(strict.value, 256.21639);
+    // The default read, with options or without, is the guarded one, which refuses it.
+    EXPECT_EQ(runtime().read(eur, "256.216,39 \u20AC", us, {}).missing, Missing::refused);
+    EXPECT_EQ(runtime().read(eur, "256.216,39 \u20AC", us).missing, Missing::refused);
 }
 
 // A guarded read never reads a prefix of a field as if it were the field.

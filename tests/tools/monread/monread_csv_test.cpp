@@ -39,15 +39,21 @@ Result csv(std::vector<std::string> args, const std::string &input)
 
 TEST(MonreadCsv, EveryRowComesBackWithItsValueColumn)
 {
+    const std::string expected = "id;text;amount;amount_value\r\n"
+                                 "1;\"Kaffee; gro\xC3\x9F\";1.234,56 " + kEuro + ";1234.56\r\n"
+                                 "2;\"zwei\r\nZeilen, \"\"zitiert\"\"\";-12,50 " + kEuro + ";-12.5\r\n"
+                                 "3;leer;;\r\n"
+                                 "4;kurz\r\n"
+                                 "5;kein Betrag;abc;\r\n";
     Result r = csv({"--csv", "-d", ";", "-c", "amount", "NLMNLEUR"}, kLedger);
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "id;text;amount;amount_value\r\n"
-                     "1;\"Kaffee; gro\xC3\x9F\";1.234,56 " + kEuro + ";1234.56\r\n"
-                     "2;\"zwei\r\nZeilen, \"\"zitiert\"\"\";-12,50 " + kEuro + ";-12.5\r\n"
-                     "3;leer;;\r\n"
-                     "4;kurz\r\n"
-                     "5;kein Betrag;abc;\r\n");
-    EXPECT_EQ(r.err, "monread: 5 rows read; \"amount\": 3 missing, 0 refused, 0 cut\n");
+    EXPECT_EQ(r.out, expected);
+    // The guarded default refuses «abc»; a strict read finds no number in it.
+    EXPECT_EQ(r.err, "monread: 5 rows read; \"amount\": 2 missing, 1 refused, 0 cut\n");
+    Result strict = csv({"--csv", "-d", ";", "-c", "amount", "--strict", "NLMNLEUR"}, kLedger);
+    EXPECT_EQ(strict.status, 0) << strict.err;
+    EXPECT_EQ(strict.out, expected);
+    EXPECT_EQ(strict.err, "monread: 5 rows read; \"amount\": 3 missing, 0 refused, 0 cut\n");
 }
 
 TEST(MonreadCsv, ColumnsByNameOrNumberEachWithItsInputFormat)
@@ -94,10 +100,24 @@ TEST(MonreadCsv, TabsAndAnotherQuote)
 
 TEST(MonreadCsv, CutFieldsAreCounted)
 {
-    Result r = csv({"--csv", "-c", "a", "NLMNLEUR4."}, "a\n12345\n12\n");
+    Result r = csv({"--csv", "--strict", "-c", "a", "NLMNLEUR4."}, "a\n12345\n12\n");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "a,a_value\n12345,1234\n12,12\n");
     EXPECT_EQ(r.err, "monread: 2 rows read; \"a\": 0 missing, 0 refused, 1 cut\n");
+    // A guarded read refuses a field its width cuts, rather than read the first bytes.
+    r = csv({"--csv", "-c", "a", "NLMNLEUR4."}, "a\n12345\n12\n");
+    EXPECT_EQ(r.out, "a,a_value\n12345,\n12,12\n");
+    EXPECT_EQ(r.err, "monread: 2 rows read; \"a\": 0 missing, 1 refused, 1 cut\n");
+
+    // Without a width a guarded read takes the whole field: a long one is read, not cut; a
+    // strict read takes its first 32 bytes.
+    const std::string padded = std::string(31, ' ') + "12";
+    r = csv({"--csv", "-c", "a", "NLMNLEUR"}, "a\n" + padded + "\n");
+    EXPECT_EQ(r.out, "a,a_value\n" + padded + ",12\n");
+    EXPECT_EQ(r.err, "monread: 1 row read; \"a\": 0 missing, 0 refused, 0 cut\n");
+    r = csv({"--csv", "--strict", "-c", "a", "NLMNLEUR"}, "a\n" + padded + "\n");
+    EXPECT_EQ(r.out, "a,a_value\n" + padded + ",1\n");
+    EXPECT_EQ(r.err, "monread: 1 row read; \"a\": 0 missing, 0 refused, 1 cut\n");
 }
 
 TEST(MonreadCsv, RefusedReadingsAreEmptyAndCounted)

@@ -97,9 +97,12 @@ TEST(MonreadMends, EncodingsThatWriteAByteOrderMarkAreRefused)
             << r.err;
     }
     // The forms without one are encodings like any other.
-    Result le = run({"--locale", "C", "--encoding", "UTF-16LE", "NLMNLEUR", "1"});
+    Result le = run({"--locale", "C", "--encoding", "UTF-16LE", "--strict", "NLMNLEUR", "1"});
     EXPECT_EQ(le.status, 0) << le.err;
     EXPECT_EQ(le.out, "1\n");
+    // A guarded read takes no text of such an encoding: refused, never misread.
+    le = run({"--locale", "C", "--encoding", "UTF-16LE", "NLMNLEUR", "1"});
+    EXPECT_EQ(le.out, ".\n");
 }
 
 TEST(MonreadMends, InputFormatSpellings)

@@ -74,6 +74,7 @@ TEST(Monread, FieldsGivenAsArguments)
     struct Case {
         std::vector<std::string> args;
         std::string out;
+        std::string err = "";
     };
     const Case cases[] = {
         {{"--locale", "de_DE.UTF-8", "NLMNLEUR", "1.234,56 €"}, "1234.56\n"},
@@ -83,24 +84,36 @@ TEST(Monread, FieldsGivenAsArguments)
         {{"--locale", "en_US.UTF-8", "NLMNIUSD", "USD 1,234.56-", "(USD 5)"}, "-1234.56\n-5\n"},
         {{"--locale", "en_US.UTF-8", "NLMNLUSD", "US$1,234.56", "$0.10"}, "1234.56\n0.1\n"},
         {{"--locale", "ja_JP.UTF-8", "NLMNLJPY", "￥1,235", "￥-500"}, "1235\n-500\n"},
-        // missing values, an empty field among them, print "."
-        {{"--locale", "de_DE.UTF-8", "NLMNLEUR", "", "n/a", "€", "3 €"}, ".\n.\n.\n3\n"},
+        // missing values, an empty field among them, print "."; the guarded default counts what
+        // it refused, a strict read only says "."
+        {{"--locale", "de_DE.UTF-8", "NLMNLEUR", "", "n/a", "€", "3 €"}, ".\n.\n.\n3\n",
+         "monread: fields refused as not plainly an amount: 2 of 4\n"},
+        {{"--locale", "de_DE.UTF-8", "--strict", "NLMNLEUR", "", "n/a", "€", "3 €"}, ".\n.\n.\n3\n"},
         // everything after the input format is a field, also what begins with "-"
-        {{"--locale", "de_DE.UTF-8", "NLMNLEUR", "-5", "--", "-h"}, "-5\n.\n.\n"},
+        {{"--locale", "de_DE.UTF-8", "NLMNLEUR", "-5", "--", "-h"}, "-5\n.\n.\n",
+         "monread: fields refused as not plainly an amount: 2 of 3\n"},
+        {{"--locale", "de_DE.UTF-8", "--strict", "NLMNLEUR", "-5", "--", "-h"}, "-5\n.\n.\n"},
         // "--" ends the options
-        {{"--locale", "de_DE.UTF-8", "--", "NLMNLEUR", "--locale"}, ".\n"},
+        {{"--locale", "de_DE.UTF-8", "--strict", "--", "NLMNLEUR", "--locale"}, ".\n"},
         // the fewest digits that read back; an exponent only beyond any amount
-        {{"--locale", "C", "NLMNLUSD", "0.1", "1234.56", "1000000", "0.000001", "-0.5", "10000000000000000"},
+        {{"--locale", "C", "--strict", "NLMNLUSD", "0.1", "1234.56", "1000000", "0.000001", "-0.5",
+          "10000000000000000"},
          "0.1\n1234.56\n1000000\n0.000001\n-0.5\n1e+16\n"},
+        // the C locale has no monetary decimal point: guarded, only whole amounts read
+        {{"--locale", "C", "NLMNLUSD", "0.1", "1234.56", "1000000", "0.000001", "-0.5", "10000000000000000"},
+         ".\n.\n1000000\n.\n.\n1e+16\n", "monread: fields refused as not plainly an amount: 4 of 6\n"},
+        {{"--locale", "en_US.UTF-8", "NLMNLUSD", "$0.1", "$1,234.56", "-$0.5"}, "0.1\n1234.56\n-0.5\n"},
         // no exponent form is an amount: «1e-2» is not -100, nor 0.01
-        {{"--locale", "en_US.UTF-8", "NLMNLUSD", "1e-2", "1E3", "$2.5e1"}, ".\n.\n.\n"},
+        {{"--locale", "en_US.UTF-8", "--strict", "NLMNLUSD", "1e-2", "1E3", "$2.5e1"}, ".\n.\n.\n"},
+        {{"--locale", "en_US.UTF-8", "NLMNLUSD", "1e-2", "1E3", "$2.5e1"}, ".\n.\n.\n",
+         "monread: fields refused as not plainly an amount: 3 of 3\n"},
     };
     for (const Case &c : cases) {
         Result r = run(c.args);
-        SCOPED_TRACE(r.err);
+        SCOPED_TRACE(testing::PrintToString(c.args));
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.out, c.out);
-        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.err, c.err);
     }
 }
 
@@ -255,15 +268,33 @@ TEST(Monread, CutFieldsAreCountedOnStandardError)
     };
     const std::string forty = "1" + std::string(39, '0');
     const Case cases[] = {
-        {{"NLMNLEUR4.", "1234", "12345", "123456"}, "", "1234\n1234\n1234\n",
+        {{"--strict", "NLMNLEUR4.", "1234", "12345", "123456"}, "", "1234\n1234\n1234\n",
          "monread: fields cut to the 4 bytes NLMNLEUR4. reads: 2 of 3\n"},
-        {{"NLMNLEUR", forty, "12"}, "", "1e+31\n12\n",
+        // a guarded read never reads a cut field as if it were the field
+        {{"NLMNLEUR4.", "1234", "12345", "123456"}, "", "1234\n.\n.\n",
+         "monread: fields cut to the 4 bytes NLMNLEUR4. reads: 2 of 3\n"
+         "monread: fields refused as not plainly an amount: 2 of 3\n"},
+        {{"--strict", "NLMNLEUR", forty, "12"}, "", "1e+31\n12\n",
          "monread: fields cut to the 32 bytes NLMNLEUR reads: 1 of 2\n"},
+        // a guarded read without a width takes the whole field, and refuses one too long to be
+        // an amount rather than read its first bytes: nothing is cut
+        {{"NLMNLEUR", forty, "12"}, "", ".\n12\n",
+         "monread: fields refused as not plainly an amount: 1 of 2\n"},
+        {{"NLMNLEUR", std::string(31, ' ') + "12"}, "", "12\n", ""},
+        {{"--strict", "NLMNLEUR", std::string(31, ' ') + "12"}, "", "1\n",
+         "monread: fields cut to the 32 bytes NLMNLEUR reads: 1 of 1\n"},
+        {{"--lenient", "NLMNLEUR4.", "12345"}, "", ".\n",
+         "monread: fields cut to the 4 bytes NLMNLEUR4. reads: 1 of 1\n"
+         "monread: fields refused as not plainly an amount: 1 of 1\n"},
+        {{"--lenient", "NLMNLEUR4.", "1234  "}, "", "1234\n",
+         "monread: fields cut to the 4 bytes NLMNLEUR4. reads: 1 of 1\n"},
         // a field as long as the width is not cut; a "\r" dropped from a line does not count
         {{"NLMNLEUR4."}, "1234\r\n12\n", "1234\n12\n", ""},
         // a line far longer than any buffer: read from its start, the lines after it intact
-        {{"NLMNLEUR"}, "5" + std::string(3 << 20, '0') + "\n7\n", "5e+31\n7\n",
+        {{"--strict", "NLMNLEUR"}, "5" + std::string(3 << 20, '0') + "\n7\n", "5e+31\n7\n",
          "monread: fields cut to the 32 bytes NLMNLEUR reads: 1 of 2\n"},
+        {{"NLMNLEUR"}, "5" + std::string(3 << 20, '0') + "\n7\n", ".\n7\n",
+         "monread: fields refused as not plainly an amount: 1 of 2\n"},
     };
     for (const Case &c : cases) {
         std::vector<std::string> args = {"--locale", "C"};
@@ -297,13 +328,17 @@ TEST(Monread, ReadModesAndTheRefusedCount)
         {{"--locale", "en_US.UTF-8", "--output=fixed", "NLMNLUSD", "$0.05", "-$1,234.5", "$1"}, "",
          "0.05\n-1234.50\n1.00\n", ""},
         // not exact at cents: refused, never rounded
-        {{"--locale", "C", "--output", "fixed", "NLMNLUSD", "0.125"}, "", ".\n",
+        {{"--locale", "C", "--strict", "--output", "fixed", "NLMNLUSD", "0.125"}, "", ".\n",
          "monread: fields refused as not plainly an amount: 1 of 1\n"},
         // exact from the digits, far beyond the doubles that hold every cent
         {{"--locale", "de_DE.UTF-8", "--lenient", "--output", "fixed", "NLMNLEUR", "90071992547409,90 \u20AC"}, "",
          "90071992547409.90\n", ""},
+        {{"--locale", "en_US.UTF-8", "--output", "fixed", "NLMNLUSD12.1", "$0.25"}, "", "0.25\n", ""},
         // strict reads count no refusals, and --output shortest is the default
-        {{"--locale", "en_US.UTF-8", "--output", "shortest", "NLMNLEUR", "1,5"}, "", "15\n", ""},
+        {{"--locale", "en_US.UTF-8", "--strict", "--output", "shortest", "NLMNLEUR", "1,5"}, "", "15\n", ""},
+        // the default read is the guarded one, as --lenient
+        {{"--locale", "en_US.UTF-8", "NLMNLEUR", "1,5"}, "", ".\n",
+         "monread: fields refused as not plainly an amount: 1 of 1\n"},
     };
     for (const Case &c : cases) {
         Result r = run(c.args, c.input);
@@ -360,9 +395,13 @@ TEST(Monread, LocaleComesFromTheEnvironmentAsForAnyPosixProgram)
 TEST(Monread, EncodingIsTheLocalesCodesetUnlessGiven)
 {
     const std::string latin9_euro = "1.234,56 \xA4";  // the euro sign in ISO-8859-15
-    Result own = run({"--locale", "de_DE.ISO-8859-15", "NLMNLEUR", latin9_euro});
+    Result own = run({"--locale", "de_DE.ISO-8859-15", "--strict", "NLMNLEUR", latin9_euro});
     EXPECT_EQ(own.status, 0) << own.err;
     EXPECT_EQ(own.out, "1234.56\n");
+    // Guarded reads take ISO-8859-15 text as the Unicode it stands for.
+    Result guarded = run({"--locale", "de_DE.ISO-8859-15", "NLMNLEUR", latin9_euro, "1.234,56 EUR"});
+    EXPECT_EQ(guarded.out, "1234.56\n1234.56\n");
+    EXPECT_EQ(guarded.err, "");
 
     Result utf8 = run({"--locale", "de_DE.ISO-8859-15", "--encoding", "UTF-8", "NLMNLEUR", latin9_euro,
                        "1.234,56 €"});
@@ -416,7 +455,7 @@ TEST(Monread, ListShowsEveryInputFormatWithItsDefaults)
 
 TEST(Monread, ExplainShowsEachStepOfARead)
 {
-    Result r = run({"--locale", "de_DE.UTF-8", "--explain", "NLMNLEUR", "1.234,56 €", ""});
+    Result r = run({"--locale", "de_DE.UTF-8", "--strict", "--explain", "NLMNLEUR", "1.234,56 €", ""});
     EXPECT_EQ(r.status, 0) << r.err;
     const char *expected =
         "field 1: \"1.234,56 €\" (31 2E 32 33 34 2C 35 36 20 E2 82 AC), 12 bytes\n"
@@ -446,6 +485,14 @@ TEST(Monread, ExplainShowsEachStepOfARead)
         "  numeric reader: not called (empty field)\n"
         "  result: missing (an empty field: the host's missing value)\n";
     EXPECT_EQ(r.out, expected);
+
+    // Without a mode the explanation is of the guarded read, the same as with --lenient.
+    Result guarded = run({"--locale", "de_DE.UTF-8", "--explain", "NLMNLEUR", "1.234,56 €", ""});
+    EXPECT_EQ(guarded.out, run({"--locale", "de_DE.UTF-8", "--lenient", "--explain", "NLMNLEUR", "1.234,56 €", ""}).out);
+    EXPECT_NE(guarded.out.find("  mode lenient: the text prepared in the locale's conventions\n"
+                               "  prepared text \"1.234,56\"\n"
+                               "  guard: passed, a plain amount\n"),
+              std::string::npos) << guarded.out;
 }
 
 TEST(Monread, ExplainShowsWhyAFieldHeldNoNumber)
@@ -479,7 +526,9 @@ TEST(Monread, ExplainShowsWhyAFieldHeldNoNumber)
          {"field 1: \"123\", the first 3 of 5 bytes (the field is cut)"}},
     };
     for (const Case &c : cases) {
-        Result r = run(c.args);
+        std::vector<std::string> args = {"--strict"};  // what the modules themselves do
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        Result r = run(args);
         EXPECT_EQ(r.status, 0) << r.err;
         std::vector<std::string> got = lines(r.out);
         for (const std::string &line : c.shown)
@@ -498,8 +547,8 @@ TEST(Monread, ExplainReportsTheSymbolEveryFormatStrips)
                 {std::string("NLMNI") + s.code, s.code}};
             for (const auto &[name, symbol] : formats) {
                 SCOPED_TRACE(name + " in " + encoding);
-                Result r = run({"--locale", "en_US.UTF-8", "--encoding", encoding, "--explain", name,
-                                symbol + "1234.56"});
+                Result r = run({"--locale", "en_US.UTF-8", "--encoding", encoding, "--strict", "--explain",
+                                name, symbol + "1234.56"});
                 EXPECT_EQ(r.status, 0) << r.err;
                 std::vector<std::string> got = lines(r.out);
                 std::string hex;
@@ -560,6 +609,11 @@ TEST(Monread, UsageErrorsSayWhatIsWrongInOneLine)
         {{"--frobnicate", "NLMNLEUR"}, "monread: unknown option \"--frobnicate\" (monread --help lists them)\n"},
         {{"--locale"}, "monread: option --locale needs a value\n"},
         {{"--lenient", "--auto", "NLMNLEUR"}, "monread: --lenient and --auto exclude each other\n"},
+        {{"--strict", "--lenient", "NLMNLEUR"}, "monread: --strict and --lenient exclude each other\n"},
+        {{"--lenient", "--strict", "NLMNLEUR"}, "monread: --strict and --lenient exclude each other\n"},
+        {{"--auto", "--strict", "NLMNLEUR"}, "monread: --strict and --auto exclude each other\n"},
+        {{"--strict", "--bank-markers", "NLMNLEUR"}, "monread: --strict and --bank-markers exclude each other\n"},
+        {{"--strict", "--csv", "-c", "1", "--auto", "NLMNLEUR"}, "monread: --strict and --auto exclude each other\n"},
         {{"--output", "exact", "NLMNLEUR"},
          "monread: --output takes \"fixed\" or \"shortest\", not \"exact\"\n"},
         {{"--locale=", "NLMNLEUR"}, "monread: option --locale needs a value\n"},
@@ -615,8 +669,10 @@ TEST(Monread, LocaleTheMachineLacksIsCompiledOnFirstUse)
     Result first = run({"--locale", "en_AU.UTF-8", "NLMNLAUD", "$1,234.56", "-$0.50", "AUD 3"}, "", env);
     EXPECT_EQ(first.status, 0) << first.err;
     EXPECT_EQ(first.err, "");
-    EXPECT_EQ(first.out, "1234.56\n-0.5\n.\n");
+    EXPECT_EQ(first.out, "1234.56\n-0.5\n3\n");  // a guarded read removes the code too
     EXPECT_TRUE(fs::exists(scratch.file("cache/monrd/locales/en_AU.utf8/LC_MONETARY")));
+    Result strict = run({"--locale", "en_AU.UTF-8", "--strict", "NLMNLAUD", "$1,234.56", "-$0.50", "AUD 3"}, "", env);
+    EXPECT_EQ(strict.out, "1234.56\n-0.5\n.\n");
 
     // from the cache now: US dollars written either way in the same locale
     Result second = run({"--locale", "en_AU.UTF-8", "NLMNIUSD", "USD 1,234.56", "-USD 7.25"}, "", env);
