@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "amount_building.h"
+#include "amount_number.h"
 #include "amount_reference.h"
 #include "character_rules.h"
 
@@ -10,9 +12,9 @@ namespace monrd::property {
 namespace {
 
 using monrd::Mode;
+using namespace building;
 
 constexpr std::size_t kMostWidth = 32;    // the widest input format name
-constexpr std::size_t kMostDigits = 13;   // integer digits: the value stays exact in a double
 
 // Garbage is drawn from these, less every character of any currency form and of CR/DR/DB.
 constexpr char32_t kLetters[] = {U'x', U'q', U'j', U'w', U'v', U'X', U'Q', U'J', U'W', U'V',
@@ -20,7 +22,6 @@ constexpr char32_t kLetters[] = {U'x', U'q', U'j', U'w', U'v', U'X', U'Q', U'J',
 constexpr char32_t kSymbols[] = {U'#', U'@', U'*', U'&', U'!', U'?', U'%', U'=', U'/', U':',
                                  U';', U'_', U'~', U'^', U'|', U'<', U'>', U'[', U']', U'{',
                                  U'}', 0x00A7, 0x00B0, 0x00A4, 0x00A9, 0x00B6, 0x2022};
-constexpr const char *kPointDashes[] = {"-", "\u2013", "\u2014"};
 constexpr const char *kMarkers[] = {"CR", "DR", "DB", "Cr", "Dr", "Db", "cr", "dr", "db", "cR", "dB"};
 
 struct Part {
@@ -31,325 +32,6 @@ struct Part {
 // Where a sign is written.
 enum class Slot : unsigned char { leading, trailing, parentheses, marker_first, marker_last };
 
-struct Context {
-    Choices &ch;
-    const Facts &facts;
-    AmountCase &c;
-    std::vector<const char *> *features = nullptr;
-    bool width_cut = false;  // faults applied once the text is whole
-    bool too_long = false;
-
-    bool automatic() const { return c.mode == Mode::automatic; }
-};
-
-std::string blank_text(Choices &ch) { return ch.one_in(4) ? utf8(ch.one_of(kBlanks)) : " "; }
-std::string minus_text(Choices &ch) { return ch.one_in(3) ? utf8(ch.one_of(kDashes)) : "-"; }
-std::string apostrophe_text(Choices &ch) { return ch.one_in(2) ? utf8(ch.one_of(kApostrophes)) : "'"; }
-
-std::string digits_in(const std::string &ascii, unsigned script)
-{
-    std::string out;
-    for (char d : ascii)
-        out += utf8(kDigitScripts[script].zero + static_cast<char32_t>(d - '0'));
-    return out;
-}
-
-std::string random_digits(Choices &ch, std::size_t n, bool first_nonzero)
-{
-    std::string out;
-    for (std::size_t i = 0; i < n; ++i)
-        out += static_cast<char>('0' + (i == 0 && first_nonzero ? 1 + ch.below(9) : ch.below(10)));
-    return out;
-}
-
-bool same_after_rules(std::string_view a, std::string_view b) { return normal_text(a) == normal_text(b); }
-
-// The kinds of group separator a number may be written with.
-enum class SepKind : unsigned char { locale, blank, arabic_group, other_mark, dot, comma, apostrophe };
-
-std::vector<SepKind> valid_separators(const Context &x)
-{
-    if (x.automatic())
-        return {SepKind::blank, SepKind::dot, SepKind::comma, SepKind::apostrophe, SepKind::arabic_group};
-    const LocaleFacts &l = *x.c.locale;
-    std::vector<SepKind> out;
-    if (!l.separator.empty())
-        out.push_back(SepKind::locale);
-    out.push_back(SepKind::blank);
-    out.push_back(SepKind::arabic_group);
-    if (l.separator != "." && l.separator != "," && (l.point == "." || l.point == ","))
-        out.push_back(SepKind::other_mark);
-    return out;
-}
-
-std::string separator_text(Context &x, SepKind kind)
-{
-    switch (kind) {
-    case SepKind::locale: {
-        const std::string &s = x.c.locale->separator;
-        // Another character of the same class now and then: U+2019 as "'", U+202F as a space.
-        if (x.ch.one_in(4)) {
-            char32_t n = normal_character(code_points(s)[0]);
-            if (n == U' ')
-                return blank_text(x.ch);
-            if (n == U'\'')
-                return apostrophe_text(x.ch);
-        }
-        return s;
-    }
-    case SepKind::blank: return blank_text(x.ch);
-    case SepKind::arabic_group: return utf8(kArabicGroup);
-    case SepKind::other_mark: return x.c.locale->point == "," ? "." : ",";
-    case SepKind::dot: return ".";
-    case SepKind::comma: return ",";
-    case SepKind::apostrophe: return apostrophe_text(x.ch);
-    }
-    return " ";
-}
-
-// A decimal point for a number grouped with kind (or not grouped).
-std::string point_text(Context &x, std::optional<SepKind> grouped_with)
-{
-    if (!x.automatic())
-        return x.ch.one_in(8) ? utf8(kArabicPoint) : x.c.locale->point;
-    if (grouped_with == SepKind::dot)
-        return ",";
-    if (grouped_with == SepKind::comma)
-        return ".";
-    unsigned k = x.ch.weighted({4, 4, 1});
-    return k == 0 ? "." : k == 1 ? "," : utf8(kArabicPoint);
-}
-
-// Group sizes: the size each place calls for, from the rightmost group (place 0) leftwards;
-// 0 where the grouping allows no group.
-int size_at(const Grouping &g, std::size_t place)
-{
-    if (place < g.sizes.size())
-        return g.sizes[place];
-    return g.repeats ? g.sizes.back() : 0;
-}
-
-// The runs of a grouped integer in grouping g: k groups, the leftmost 1 to its size.
-std::vector<std::size_t> group_sizes(Choices &ch, const Grouping &g)
-{
-    std::size_t k = 2 + ch.weighted({5, 3, 1});
-    for (;;) {
-        std::vector<std::size_t> sizes(k);
-        std::size_t total = 0;
-        bool possible = true;
-        for (std::size_t i = 0; i < k; ++i) {
-            int need = size_at(g, k - 1 - i);
-            possible = possible && need > 0;
-            sizes[i] = need > 0 ? static_cast<std::size_t>(need) : 1;
-            total += sizes[i];
-        }
-        if (possible && (total <= kMostDigits || k == 2)) {
-            sizes[0] = 1 + ch.below(static_cast<unsigned>(sizes[0]));
-            return sizes;
-        }
-        --k;
-    }
-}
-
-enum class NumberFault : unsigned char {
-    group_sizes,            // a group one digit off, or the leftmost too long
-    leading_zero_group,     // «0,110»
-    mixed_separators,       // «1,234 567»
-    point_nothing,          // «12,»
-    too_many_decimals,      // more than the currency has
-    point_not_last,         // a point where a separator stands: two points, or one before a group
-    neither,                // lenient: a ".", "," or "'" the locale has no use for
-    separator_first,        // «,123» where "," groups
-    lone_mark_three,        // automatic: «1,789»
-};
-
-NumberPieces make_number(Context &x, std::optional<NumberFault> fault)
-{
-    Choices &ch = x.ch;
-    NumberPieces n;
-    n.script = ch.one_in(5) ? 1 + ch.below(static_cast<unsigned>(std::size(kDigitScripts) - 1)) : 0;
-    DecimalBounds bounds = decimal_bounds(x.c);
-
-    enum { ungrouped, grouped, zero, leading_point } shape;
-    shape = static_cast<decltype(shape)>(ch.weighted({6, 6, 1, 1}));
-    enum { none, fraction, dash } after;
-    after = static_cast<decltype(after)>(ch.weighted({4, 5, 1}));
-    if (shape == leading_point)
-        after = fraction;
-
-    if (fault) {
-        switch (*fault) {
-        case NumberFault::group_sizes:
-        case NumberFault::leading_zero_group:
-        case NumberFault::mixed_separators: shape = grouped; break;
-        case NumberFault::point_not_last: shape = grouped, after = fraction; break;
-        case NumberFault::point_nothing: after = none; break;
-        case NumberFault::too_many_decimals:
-        case NumberFault::neither:
-            if (shape == leading_point || shape == zero)
-                shape = ungrouped;
-            after = fraction;
-            break;
-        case NumberFault::separator_first:
-        case NumberFault::lone_mark_three: break;
-        }
-    }
-    if (after == fraction && bounds.valid_most == 0 && (!fault || *fault != NumberFault::too_many_decimals)) {
-        after = none;
-        if (shape == leading_point)
-            shape = ungrouped;
-    }
-
-    std::optional<SepKind> sep;
-    std::vector<std::size_t> sizes;
-    if (shape == grouped) {
-        std::vector<Grouping> groupings = allowed_groupings(x.c);
-        const Grouping &g = ch.one_of(std::span<const Grouping>(groupings));
-        sizes = group_sizes(ch, g);
-        while (fault == NumberFault::mixed_separators && sizes.size() < 3)
-            sizes.insert(sizes.begin() + 1, 3);
-        std::vector<SepKind> kinds = valid_separators(x);
-        sep = ch.one_of(std::span<const SepKind>(kinds));
-        // In automatic reads one "." or "," before three digits, with nothing after, is not plain:
-        // write it another way unless that is the point of the case.
-        if (x.automatic() && (sep == SepKind::dot || sep == SepKind::comma) && sizes.size() == 2 &&
-            after == none && !fault)
-            sep = SepKind::blank;
-        for (std::size_t i = 0; i < sizes.size(); ++i)
-            n.runs.push_back(random_digits(ch, sizes[i], i == 0));
-        for (std::size_t i = 0; i + 1 < sizes.size(); ++i)
-            n.joiners.push_back(separator_text(x, *sep));
-        if (x.features)
-            x.features->push_back(std::all_of(g.sizes.begin(), g.sizes.end(), [](int k) { return k == 3; })
-                                      ? "grouped in threes"
-                                  : x.automatic()         ? "grouped as a glibc locale of the currency"
-                                                          : "grouped as the locale groups");
-    } else if (shape == zero) {
-        n.runs.push_back("0");
-    } else if (shape == leading_point) {
-        n.runs.push_back("");
-        if (x.features)
-            x.features->push_back("leading point");
-    } else {
-        std::size_t count = 1 + ch.below(12);
-        std::string digits = random_digits(ch, count, false);
-        if (ch.one_in(5)) {
-            digits.insert(0, std::string(1 + ch.below(3), '0'));
-            if (x.features)
-                x.features->push_back("leading zeros");
-        }
-        n.runs.push_back(digits);
-    }
-
-    if (after == fraction) {
-        int most = std::max(bounds.valid_most, 1);
-        std::size_t length = 1 + ch.below(static_cast<unsigned>(most));
-        if (fault == NumberFault::too_many_decimals)
-            length = static_cast<std::size_t>(std::min(bounds.refused_from, 7)) + ch.below(3);
-        n.joiners.push_back(point_text(x, sep));
-        n.point = static_cast<int>(n.joiners.size()) - 1;
-        n.runs.push_back(random_digits(ch, length, false));
-    } else if (after == dash) {
-        n.tail = Tail::dash;
-        n.tail_joiner = point_text(x, sep);
-        n.dash = ch.one_of(kPointDashes);
-        if (x.features)
-            x.features->push_back("point dash");
-    }
-
-    if (!fault)
-        return n;
-    std::size_t integer_runs = after == fraction ? n.runs.size() - 1 : n.runs.size();
-    switch (*fault) {
-    case NumberFault::group_sizes: {
-        std::size_t i = ch.below(static_cast<unsigned>(integer_runs));
-        std::size_t size = n.runs[i].size();
-        std::size_t wrong = i == 0 ? sizes[0] + 2 + ch.below(2) : size > 1 && ch.below(2) ? size - 1 : size + 1;
-        n.runs[i] = random_digits(ch, wrong, i == 0);
-        break;
-    }
-    case NumberFault::leading_zero_group: n.runs[0][0] = '0'; break;
-    case NumberFault::mixed_separators: {
-        std::vector<SepKind> kinds = valid_separators(x);
-        std::size_t at = 1 + ch.below(static_cast<unsigned>(integer_runs - 2));
-        for (std::size_t tries = 0; tries < kinds.size(); ++tries) {
-            std::string other = separator_text(x, kinds[(ch.below(static_cast<unsigned>(kinds.size())) + tries) % kinds.size()]);
-            if (!same_after_rules(other, n.joiners[0])) {
-                n.joiners[at] = other;
-                break;
-            }
-        }
-        break;
-    }
-    case NumberFault::point_nothing:
-        n.tail = Tail::nothing;
-        n.tail_joiner = point_text(x, sep);
-        break;
-    case NumberFault::too_many_decimals: break;
-    case NumberFault::point_not_last:
-        n.joiners[ch.below(static_cast<unsigned>(integer_runs - 1))] = n.joiners.back();
-        break;
-    case NumberFault::neither: {
-        // A mark the locale uses neither as its point nor as a separator (en_US: "'").
-        const LocaleFacts &l = *x.c.locale;
-        std::vector<std::string> spare;
-        for (const char *mark : {".", ",", "'"}) {
-            bool other = l.separator != "." && l.separator != "," && (l.point == "." || l.point == ",") &&
-                         mark != l.point && std::string_view(mark) != "'";
-            if (!same_after_rules(mark, l.point) && !same_after_rules(mark, l.separator) && !other)
-                spare.push_back(mark);
-        }
-        if (spare.empty())
-            break;
-        std::string mark = ch.one_of(std::span<const std::string>(spare));
-        if (n.joiners.empty()) {
-            n.joiners.push_back(mark);
-            n.runs.push_back(random_digits(ch, 2, false));
-        } else {
-            n.joiners.back() = mark;
-        }
-        break;
-    }
-    case NumberFault::separator_first: {
-        n = NumberPieces{};
-        n.runs = {"", random_digits(ch, 3, false)};
-        std::vector<SepKind> kinds = x.automatic() ? std::vector<SepKind>{SepKind::apostrophe, SepKind::arabic_group}
-                                                   : valid_separators(x);
-        // Not a blank: a blank before the first digit is only a blank between parts.
-        std::string text;
-        for (unsigned tries = 0; tries < 4 && (text.empty() || normal_text(text) == U" "); ++tries)
-            text = separator_text(x, ch.one_of(std::span<const SepKind>(kinds)));
-        n.joiners = {normal_text(text) == U" " ? utf8(kArabicGroup) : text};
-        break;
-    }
-    case NumberFault::lone_mark_three:
-        n = NumberPieces{};
-        n.runs = {random_digits(ch, 1 + ch.below(3), true), random_digits(ch, 3, false)};
-        n.joiners = {ch.below(2) ? "," : "."};
-        break;
-    }
-    return n;
-}
-
-std::vector<Piece> number_pieces(const NumberPieces &n)
-{
-    std::vector<Piece> out;
-    for (std::size_t i = 0; i < n.runs.size(); ++i) {
-        if (!n.runs[i].empty())
-            out.push_back({PieceKind::digits, digits_in(n.runs[i], n.script)});
-        if (i < n.joiners.size()) {
-            bool point = static_cast<int>(i) == n.point;  // as the generator meant it
-            out.push_back({point ? PieceKind::point : PieceKind::separator, n.joiners[i]});
-        }
-    }
-    if (n.tail != Tail::none) {
-        out.push_back({PieceKind::point, n.tail_joiner});
-        if (n.tail == Tail::dash)
-            out.push_back({PieceKind::dash, n.dash});
-    }
-    out.front().number_start = true;
-    return out;
-}
 
 // A character for garbage: not in any form, not a letter of a bank marker.
 std::string garbage_text(Context &x, bool letter)
@@ -599,29 +281,21 @@ Fault outer_fault(Context &x)
 
 bool has(const std::vector<Fault> &faults, Fault f) { return std::find(faults.begin(), faults.end(), f) != faults.end(); }
 
-std::vector<Piece> amount(Context &x, unsigned fault_count)
+// The parts around the number: signs, parentheses and forms before and after it, bank markers
+// at the very ends.
+struct Around {
+    std::vector<Part> before, after;
+    Part first, last;
+};
+
+// One sign (or none), or two for the fault; parentheses or a marker out of place for theirs.
+void put_signs(Context &x, const std::vector<Fault> &outer, Around &around)
 {
     Choices &ch = x.ch;
     AmountCase &c = x.c;
-    const CurrencyFacts &cur = *c.currency;
-
-    // Which faults: one in the number itself now and then, the others around it.
-    std::optional<NumberFault> number_fault;
-    std::vector<Fault> outer;
-    for (unsigned i = 0; i < fault_count; ++i) {
-        if (!number_fault && ch.below(3) == 2) {
-            unsigned k = ch.weighted({3, 2, 2, 2, 3, 2, x.automatic() ? 0u : 2u, 1, x.automatic() ? 3u : 0u});
-            number_fault = static_cast<NumberFault>(k);
-        } else {
-            outer.push_back(outer_fault(x));
-        }
-    }
-    if (number_fault && x.features)
-        x.features->push_back("a fault in the number");
-    c.number = make_number(x, number_fault);
-    bool tail = c.number.tail != Tail::none;
-
-    // Signs: one of them, or two for the fault.
+    bool tail = c.number.tail != Tail::none;  // no sign right after a point's dash or its nothing
+    std::vector<Part> &before = around.before, &after = around.after;
+    Part &first = around.first, &last = around.last;
     std::vector<Slot> signs;
     unsigned s = ch.weighted({8, 3, 1, 2, 1, 2, c.bank_markers ? 3u : 0u});
     bool plus = s == 2 || s == 4;
@@ -647,8 +321,6 @@ std::vector<Piece> amount(Context &x, unsigned fault_count)
     if (has(outer, Fault::unbalanced_parentheses) && !has(outer, Fault::two_signs))
         std::erase(signs, Slot::parentheses);
 
-    std::vector<Part> before, after;
-    Part first, last;  // bank markers, at the very ends
     c.negative = false;
     for (Slot slot : signs) {
         switch (slot) {
@@ -695,8 +367,14 @@ std::vector<Piece> amount(Context &x, unsigned fault_count)
         end.pieces.push_back({PieceKind::bank_marker, marker_text(x, debit)});
         end.word = true;
     }
+}
 
-    // Currency forms: none, one on either side, or the code and another form at opposite ends.
+// Currency forms: none, one on either side, or the code and another form at opposite ends; and
+// for the faults, forms of the currency where they may not stand, or another currency's.
+void put_forms(Context &x, const std::vector<Fault> &outer, Around &around)
+{
+    Choices &ch = x.ch;
+    const CurrencyFacts &cur = *x.c.currency;
     std::vector<Piece> forms_before, forms_after;
     unsigned f = ch.weighted({3, 6, 2});
     if (f == 1) {
@@ -741,47 +419,47 @@ std::vector<Piece> amount(Context &x, unsigned fault_count)
             side.push_back(foreign);
     }
     for (const Piece &p : forms_before)
-        before.push_back(Part{{p}});
+        around.before.push_back(Part{{p}});
     for (const Piece &p : forms_after)
-        after.push_back(Part{{p}});
-    shuffle(ch, before);
-    shuffle(ch, after);
+        around.after.push_back(Part{{p}});
+    shuffle(ch, around.before);
+    shuffle(ch, around.after);
+}
 
-    std::vector<Part> parts;
-    if (!first.pieces.empty())
-        parts.push_back(first);
-    parts.insert(parts.end(), before.begin(), before.end());
-    parts.push_back(Part{number_pieces(c.number)});
-    parts.insert(parts.end(), after.begin(), after.end());
-    if (!last.pieces.empty())
-        parts.push_back(last);
-
-    if (has(outer, Fault::two_amounts)) {
-        // A second amount, its point and fraction written so that it cannot be one number with
-        // the first: before it, after it beside a form of the currency, or after a first amount
-        // that ends in its fraction.
-        std::string point = x.automatic() ? (ch.below(2) ? "," : ".") : c.locale->point;
-        Part second{{{PieceKind::digits, digits_in(random_digits(ch, 1 + ch.below(3), true), c.number.script)},
-                     {PieceKind::point, point},
-                     {PieceKind::digits, digits_in(random_digits(ch, 1 + ch.below(2), false), c.number.script)}},
-                    true};
-        bool fraction_last = c.number.tail == Tail::none && c.number.point >= 0 &&
-                             c.number.point + 1 == static_cast<int>(c.number.joiners.size()) && after.empty() &&
-                             last.pieces.empty();
-        switch (ch.below(3)) {
-        case 0: parts.insert(parts.begin(), second); break;
-        case 1:
-            if (fraction_last) {
-                parts.push_back(second);
-                break;
-            }
-            [[fallthrough]];
-        default:
-            parts.push_back(Part{{{PieceKind::form, any_form(x)}}, true});
+// A second amount, its point and fraction written so that it cannot be one number with the
+// first: before it, after it beside a form of the currency, or after a first amount that ends
+// in its fraction.
+void put_second_amount(Context &x, const Around &around, std::vector<Part> &parts)
+{
+    Choices &ch = x.ch;
+    AmountCase &c = x.c;
+    std::string point = x.automatic() ? (ch.below(2) ? "," : ".") : c.locale->point;
+    Part second{{{PieceKind::digits, digits_in(random_digits(ch, 1 + ch.below(3), true), c.number.script)},
+                 {PieceKind::point, point},
+                 {PieceKind::digits, digits_in(random_digits(ch, 1 + ch.below(2), false), c.number.script)}},
+                true};
+    bool fraction_last = c.number.tail == Tail::none && c.number.point >= 0 &&
+                         c.number.point + 1 == static_cast<int>(c.number.joiners.size()) && around.after.empty() &&
+                         around.last.pieces.empty();
+    switch (ch.below(3)) {
+    case 0: parts.insert(parts.begin(), second); break;
+    case 1:
+        if (fraction_last) {
             parts.push_back(second);
             break;
         }
+        [[fallthrough]];
+    default:
+        parts.push_back(Part{{{PieceKind::form, any_form(x)}}, true});
+        parts.push_back(second);
+        break;
     }
+}
+
+// Stray punctuation alone at an end; true when it is to be doubled in the number instead.
+bool put_stray_end(Context &x, const std::vector<Fault> &outer, std::vector<Part> &parts)
+{
+    Choices &ch = x.ch;
     bool stray_doubled = has(outer, Fault::stray_punctuation) && ch.below(3) == 2;
     if (has(outer, Fault::stray_punctuation) && !stray_doubled) {
         Part stray{{{PieceKind::garbage, ch.one_of({".", ",", "'"})}}, true};
@@ -790,9 +468,15 @@ std::vector<Piece> amount(Context &x, unsigned fault_count)
         else
             parts.insert(parts.begin(), stray);
     }
+    return stray_doubled;
+}
 
-    std::vector<Piece> pieces = assemble(ch, parts);
-
+// The faults that go among the pieces once they are laid out: garbage, a form or a sign between
+// digits, doubled punctuation; and those the text as a whole takes (the width, the length).
+void put_piece_faults(Context &x, const std::vector<Fault> &outer, bool stray_doubled, std::vector<Piece> &pieces)
+{
+    Choices &ch = x.ch;
+    AmountCase &c = x.c;
     for (Fault fault : outer) {
         switch (fault) {
         case Fault::garbage_letter:
@@ -847,6 +531,45 @@ std::vector<Piece> amount(Context &x, unsigned fault_count)
         if (fault != Fault::width_cut && fault != Fault::too_long)
             c.faults.push_back(fault);
     }
+}
+
+std::vector<Piece> amount(Context &x, unsigned fault_count)
+{
+    Choices &ch = x.ch;
+    AmountCase &c = x.c;
+
+    // Which faults: one in the number itself now and then, the others around it.
+    std::optional<NumberFault> number_fault;
+    std::vector<Fault> outer;
+    for (unsigned i = 0; i < fault_count; ++i) {
+        if (!number_fault && ch.below(3) == 2) {
+            unsigned k = ch.weighted({3, 2, 2, 2, 3, 2, x.automatic() ? 0u : 2u, 1, x.automatic() ? 3u : 0u});
+            number_fault = static_cast<NumberFault>(k);
+        } else {
+            outer.push_back(outer_fault(x));
+        }
+    }
+    if (number_fault && x.features)
+        x.features->push_back("a fault in the number");
+    c.number = make_number(x, number_fault);
+
+    Around around;
+    put_signs(x, outer, around);
+    put_forms(x, outer, around);
+    std::vector<Part> parts;
+    if (!around.first.pieces.empty())
+        parts.push_back(around.first);
+    parts.insert(parts.end(), around.before.begin(), around.before.end());
+    parts.push_back(Part{number_pieces(c.number)});
+    parts.insert(parts.end(), around.after.begin(), around.after.end());
+    if (!around.last.pieces.empty())
+        parts.push_back(around.last);
+    if (has(outer, Fault::two_amounts))
+        put_second_amount(x, around, parts);
+    bool stray_doubled = put_stray_end(x, outer, parts);
+
+    std::vector<Piece> pieces = assemble(ch, parts);
+    put_piece_faults(x, outer, stray_doubled, pieces);
     return pieces;
 }
 

@@ -29,6 +29,7 @@ add_custom_target(monrd_property_locales DEPENDS ${property_stamps})
 
 add_library(monrd_guarded_property STATIC
   ${CMAKE_CURRENT_LIST_DIR}/amount_facts.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/amount_number.cpp
   ${CMAKE_CURRENT_LIST_DIR}/amount_pieces.cpp
   ${CMAKE_CURRENT_LIST_DIR}/amount_reference.cpp
   ${CMAKE_CURRENT_LIST_DIR}/guarded_property.cpp)
