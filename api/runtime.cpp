@@ -17,6 +17,7 @@
 #include "api/module_loader.h"
 #include "api/read_modes/conventions.h"
 #include "api/read_modes/currency_facts.h"
+#include "api/read_modes/field_classes.h"
 #include "api/read_modes/prepare.h"
 #include "api/symbol_probe.h"
 #include "api/trace.h"
@@ -179,14 +180,6 @@ struct Runtime::Impl {
     }
 };
 
-// A field cut by a width is read in a guarded read only when all it loses is blanks.
-bool cut_loses_text(std::string_view field, std::size_t kept)
-{
-    for (std::size_t i = kept; i < field.size(); ++i)
-        if (field[i] != ' ' && field[i] != '\t')
-            return true;
-    return false;
-}
 
 // The most decimals a guarded read takes for a currency: its ISO minor units, or more where the
 // locale's own currency is this one and writes more (ar_AE: 3 for AED); in an automatic read,
@@ -218,15 +211,19 @@ Reading Runtime::Impl::prepared_read(const InputFormat &format, std::string_view
     }
     const FormatInfo &info = format.info();
     const detail::CatalogueEntry &entry = *format.entry_;
-    std::size_t kept = format.bytes_read(field.size());
-    if (format.has_width() && kept < field.size() && cut_loses_text(field, kept)) {
-        prepared.verdict = detail::Verdict::refused;
-        reason = "the field is longer than the input format's width";
-        return refused;
-    }
     detail::Conventions conventions;
     detail::PrepareRequest request;
-    request.field = format.has_width() ? field.substr(0, kept) : field;
+    request.field = field;
+    if (format.has_width() && field.size() > static_cast<std::size_t>(format.width())) {
+        // A field cut by the width is read only where all it loses is blanks.
+        std::size_t end = detail::end_before_blank_tail(field, format.bytes_read(field.size()), charset);
+        if (end == std::string_view::npos) {
+            prepared.verdict = detail::Verdict::refused;
+            reason = "the field is longer than the input format's width";
+            return refused;
+        }
+        request.field = field.substr(0, end);
+    }
     request.leads = &entry.currency_forms;
     request.limit = static_cast<std::size_t>(format.has_width() ? format.width() : info.max_width);
     request.automatic = options.mode == Mode::automatic;

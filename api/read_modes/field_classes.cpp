@@ -93,4 +93,27 @@ std::size_t classify_field(std::string_view field, char *out) noexcept
     return n + (size - i);
 }
 
+std::size_t end_before_blank_tail(std::string_view field, std::size_t kept, Charset charset) noexcept
+{
+    std::size_t start = kept < field.size() ? kept : field.size();
+    if (charset != Charset::utf8) {
+        // One byte a character; the no-break space is the one blank outside ASCII.
+        for (std::size_t i = start; i < field.size(); ++i) {
+            auto byte = static_cast<unsigned char>(field[i]);
+            if (byte != ' ' && byte != '\t' && !(byte == 0xA0 && charset != Charset::unsupported))
+                return std::string_view::npos;
+        }
+        return start;
+    }
+    while (start > 0 && (static_cast<unsigned char>(field[start]) & 0xC0) == 0x80)
+        --start;  // back to the character's first byte
+    for (std::size_t i = start; i < field.size();) {
+        CodePoint cp = next_code_point(field.data() + i, field.size() - i);
+        if (cp.kind != CharClass::space && cp.kind != CharClass::mark)
+            return std::string_view::npos;
+        i += cp.size;
+    }
+    return start;
+}
+
 }  // namespace monrd::detail

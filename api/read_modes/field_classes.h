@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "api/read_modes/single_byte_charsets.h"
 #include "api/read_modes/unicode_classes.h"
 
 namespace monrd::detail {
@@ -25,5 +26,10 @@ std::size_t classify_text(std::string_view text, char *out) noexcept;
 
 // Step 1 over a field in out, which has room for the field and kScanBlock bytes past it.
 std::size_t classify_field(std::string_view field, char *out) noexcept;
+
+// Where a field cut after its first kept bytes may end instead: the start of the character the
+// cut falls in, when all from there on is blanks and marks (nothing of an amount is lost); npos
+// when the cut loses something else.
+std::size_t end_before_blank_tail(std::string_view field, std::size_t kept, Charset charset) noexcept;
 
 }  // namespace monrd::detail

@@ -2,8 +2,8 @@
 //   1. characters to classes (field_classes.h);
 //   2. the currency forms marked (currency_forms.h);
 //   3. and 4. bank markers, and the grammar of an amount (amount_grammar.h).
-// Only then is the amount written out, in the locale's conventions for the input format (or
-// plainly, "-1234.56", for an automatic read), with the exact decimal it stands for.
+// Only then is the amount written out for the input format, with the locale's point and no
+// grouping (plainly, "-1234.56", for an automatic read), and the exact decimal it stands for.
 #include "api/read_modes/prepare.h"
 
 #include <cstdint>
@@ -166,21 +166,16 @@ void prepare(const PrepareRequest &request, Prepared &out) noexcept
         move_bytes(out.text, out.plain, p);
         out.size = p;
     } else {
-        // In the locale's conventions: its separator where the field grouped, its point.
+        // In the locale's conventions: the digits without grouping (which a separator of several
+        // bytes would only lengthen), the locale's point.
         const Conventions &c = *request.conventions;
-        std::size_t total = (negative ? 1 : 0) + parts.integer_digits +
-                            (parts.integer_runs - 1) * c.separator.size() +
-                            (has_point ? c.point.size() + fraction : 0);
+        std::size_t total = (negative ? 1 : 0) + parts.integer_digits + (has_point ? c.point.size() + fraction : 0);
         if (total > request.limit)
             return refuse(out, "the amount is longer than the input format reads");
         char *t = out.text;
         if (negative)
             *t++ = '-';
         for (std::size_t k = 0; k < parts.integer_runs; ++k) {
-            if (k != 0) {
-                move_bytes(t, c.separator.data(), c.separator.size());
-                t += c.separator.size();
-            }
             move_bytes(t, text + parts.run_start[k], parts.run_size[k]);
             t += parts.run_size[k];
         }

@@ -426,7 +426,7 @@ TEST_F(Api, ExplanationShowsConventionsSymbolAndNumericReader)
     monrd::Explanation guarded = runtime.explain(eur, "1.234,56 €", de);
     EXPECT_EQ(guarded.mode, monrd::Mode::lenient);
     EXPECT_EQ(guarded.field, "1.234,56 €");
-    EXPECT_EQ(guarded.prepared, "1.234,56");
+    EXPECT_EQ(guarded.prepared, "1234,56");
     EXPECT_EQ(guarded.guard_reason, "");
     EXPECT_FALSE(guarded.symbol_stripped);
     EXPECT_EQ(guarded.reading.value, 1234.56);

@@ -189,7 +189,7 @@ TEST(ReadModes, ExplanationsShowThePreparedTextAndTheGuard)
     auto de = runtime().locale("de_DE.UTF-8");
     monrd::Explanation e = runtime().explain(eur, "\u22121\u00A0234,56\u00A0\u20AC", de, {Mode::lenient, false});
     EXPECT_EQ(e.mode, Mode::lenient);
-    EXPECT_EQ(e.prepared, "-1.234,56");
+    EXPECT_EQ(e.prepared, "-1234,56");
     EXPECT_EQ(e.guard_reason, "");
     EXPECT_EQ(e.reading.value, -1234.56);
     EXPECT_FALSE(e.conventions.empty());

@@ -354,7 +354,7 @@ TEST(Monread, ExplainShowsThePreparedTextAndTheGuard)
     Result r = run({"--locale", "de_DE.UTF-8", "--lenient", "--explain", "NLMNLEUR", "\u22121 234,56 \u20AC", "1,2,3"});
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.out.find("  mode lenient: the text prepared in the locale's conventions\n"
-                         "  prepared text \"-1.234,56\"\n"
+                         "  prepared text \"-1234,56\"\n"
                          "  guard: passed, a plain amount\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("  result: -1234.56\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("  guard: refused, "), std::string::npos) << r.out;
@@ -490,7 +490,7 @@ TEST(Monread, ExplainShowsEachStepOfARead)
     Result guarded = run({"--locale", "de_DE.UTF-8", "--explain", "NLMNLEUR", "1.234,56 €", ""});
     EXPECT_EQ(guarded.out, run({"--locale", "de_DE.UTF-8", "--lenient", "--explain", "NLMNLEUR", "1.234,56 €", ""}).out);
     EXPECT_NE(guarded.out.find("  mode lenient: the text prepared in the locale's conventions\n"
-                               "  prepared text \"1.234,56\"\n"
+                               "  prepared text \"1234,56\"\n"
                                "  guard: passed, a plain amount\n"),
               std::string::npos) << guarded.out;
 }
