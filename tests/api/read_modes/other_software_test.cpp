@@ -190,7 +190,7 @@ TEST(OtherSoftware, IcuAmountsInEveryCurrencyLocale)
     report("lenient, points disagree", lenient_disagree);
     report("automatic, points disagree", automatic_disagree);
 
-    EXPECT_GE(lenient_agree.rate(), 0.95);
+    EXPECT_GE(lenient_agree.rate(), 0.999);
     EXPECT_GE(automatic_agree.rate(), 0.99);
     EXPECT_EQ(lenient_agree.wrong, 0u);
     EXPECT_EQ(automatic_agree.wrong, 0u);
@@ -223,12 +223,12 @@ TEST(OtherSoftware, IcuAmountsUnderTheWrongLocale)
     EXPECT_EQ(wrong_locale.wrong, 0u);
 }
 
-// What the C library writes is what the modules read as it stands; prepared reads must read it
-// too, or refuse it, and never misread it.
+// What the C library writes is what the modules read as it stands; the default read (guarded)
+// must read every such amount exactly, and the other modes read it or refuse it, never misread it.
 TEST(OtherSoftware, StrfmonAmountsInEveryCurrencyLocale)
 {
     std::string path = std::string(MONRD_TEST_LOCALE_DIR) + ":/usr/lib/locale";
-    Tally strict, lenient, automatic;
+    Tally by_default, strict, lenient, automatic;
     monrd::Locale plain = runtime().locale("C");
     for (const CurrencyLocale &cl : currency_locales()) {
         std::string name = cl.source + ".UTF-8";
@@ -248,6 +248,7 @@ TEST(OtherSoftware, StrfmonAmountsInEveryCurrencyLocale)
                 std::snprintf(decimal, sizeof decimal, "%.*f", digits < 0 || digits > 9 ? 2 : digits, v);
                 Written w{field, std::strtod(decimal, nullptr)};
                 std::string where = name + " " + prefix + cl.code;
+                by_default.add(runtime().read(format, w.text, locale), w, where + " by default");
                 strict.add(runtime().read(format, w.text, locale, {Mode::strict, false}), w, where + " strict");
                 lenient.add(runtime().read(format, w.text, locale, {Mode::lenient, false}), w, where + " lenient");
                 automatic.add(runtime().read(format, w.text, plain, {Mode::automatic, false}), w, where + " auto");
@@ -255,9 +256,11 @@ TEST(OtherSoftware, StrfmonAmountsInEveryCurrencyLocale)
         }
         freelocale(formatting);
     }
+    report("strfmon_l, by default", by_default);
     report("strfmon_l, strict", strict);
     report("strfmon_l, lenient", lenient);
     report("strfmon_l, automatic", automatic);
+    EXPECT_EQ(by_default.exact, by_default.total());
     EXPECT_EQ(lenient.wrong, 0u);
     EXPECT_EQ(automatic.wrong, 0u);
 }
