@@ -108,6 +108,15 @@ SELECT statement, pg_temp.error_of(statement) FROM (VALUES
 -- After an error the session reads on.
 SELECT monread('1.234,56 €', 'NLMNLEUR', 'de_DE.UTF-8');
 
+-- Exact from the field's digits, far beyond the doubles that hold every cent; null rather than
+-- rounded where the digits do not fit in 63 bits; «Rs.45» is 45, its dot the form's.
+SELECT amount, monread_numeric(amount, format, locale) AS exact
+FROM (VALUES ('74025307160194,01 €', 'NLMNLEUR', 'de_DE.UTF-8'),
+             ('90071992547409,90 €', 'NLMNLEUR', 'de_DE.UTF-8'),
+             ('92233720368547758,08 €', 'NLMNLEUR', 'de_DE.UTF-8'),
+             ('Rs.45', 'NLMNLINR', 'en_IN.UTF-8'),
+             ('$5 $100.00', 'NLMNLUSD', 'en_US.UTF-8')) AS cases(amount, format, locale);
+
 -- The catalogue.
 SELECT module, count(*), min(name), max(name) FROM monread_formats() GROUP BY module ORDER BY module;
 SELECT * FROM monread_formats() WHERE name IN ('NLMNLEUR', 'NLMNIJPY', 'NLMNLAED') ORDER BY name;
