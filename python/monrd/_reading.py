@@ -2,6 +2,7 @@
 
 import os
 import sys
+from collections.abc import Mapping
 from pathlib import Path
 
 import numpy as np
@@ -64,6 +65,28 @@ def _series_type():
     return pd.Series if pd is not None else None
 
 
+def _not_fields(values, hint=""):
+    return TypeError("values: a str or bytes, or a sequence of them (list, tuple, iterator, numpy "
+                     f"array, pandas Series), not {type(values).__name__}{hint}")
+
+
+def _refuse_unordered(values):
+    """Iterables whose iteration is not their fields: a DataFrame gives its column names, a
+    mapping its keys, a set its elements in no order."""
+    pd = sys.modules.get("pandas")
+    if pd is not None and isinstance(values, pd.DataFrame):
+        raise _not_fields(values, ' (read one of its columns: frame["amount"])')
+    if isinstance(values, (Mapping, set, frozenset)):
+        raise _not_fields(values)
+
+
+def _check_format(input_format):
+    # bytes are what the extension has always taken as well
+    if not isinstance(input_format, (str, bytes)):
+        raise TypeError('input_format: a str such as "NLMNLEUR", not '
+                        f"{type(input_format).__name__}")
+
+
 class _Input:
     """The caller's values as fields for the extension, and how to give results back."""
 
@@ -83,7 +106,12 @@ class _Input:
         elif isinstance(values, (list, tuple)):
             self.fields = values
         else:
-            self.fields = list(values)
+            _refuse_unordered(values)
+            try:
+                iterator = iter(values)
+            except TypeError:
+                raise _not_fields(values) from None
+            self.fields = list(iterator)
 
     @staticmethod
     def _array(array):
@@ -119,7 +147,8 @@ class _Input:
         return np.ma.MaskedArray(units, mask=missing)
 
 
-def _check(mode, errors, locale):
+def _check(input_format, mode, errors, locale):
+    _check_format(input_format)
     if mode not in _MODES:
         raise ValueError(f'mode: one of "strict", "lenient", "auto", not {mode!r}')
     if errors not in _ERRORS:
@@ -148,9 +177,11 @@ def read(values, input_format, locale=None, *, mode=_DEFAULT_MODE, errors="coerc
     values        a str or bytes (gives a float), a list or tuple, a numpy array of str, bytes
                   or objects (gives an array of the same shape), or a pandas Series (gives a
                   Series with the same index and name). None and NaN are missing values.
+                  Anything else (a DataFrame, a dict, a set, a number) is a TypeError.
                   bytes are read as they are: write them in UTF-8.
     input_format  "NLMNLEUR" (local symbol, "1.234,56 €"), "NLMNIEUR" (ISO code,
-                  "EUR 1.234,56"), also with width and decimals: "NLMNLEUR12.2".
+                  "EUR 1.234,56"), also with width and decimals: "NLMNLEUR12.2"; a str
+                  (else a TypeError).
     locale        whose monetary conventions to read in, e.g. "de_DE.UTF-8"; None: the
                   environment's (LC_ALL, LC_MONETARY, LANG, else "C"). Leave it out for "auto".
     mode          "lenient" (default): guarded. Text as other software writes it (other
@@ -170,7 +201,7 @@ def read(values, input_format, locale=None, *, mode=_DEFAULT_MODE, errors="coerc
     Unknown input formats raise monrd.UnknownInputFormat (with the closest names), locales the
     machine cannot provide monrd.LocaleError.
     """
-    locale_name = _check(mode, errors, locale)
+    locale_name = _check(input_format, mode, errors, locale)
     source = _Input(values)
     numbers, reasons = _monrd.read_batch(source.fields, input_format, locale_name, mode,
                                          bank_markers, _is_missing)
@@ -190,7 +221,7 @@ def read_minor_units(values, input_format, locale=None, *, mode=_DEFAULT_MODE, e
     or None for one str. An amount that is not a whole number of minor units, or too large to
     be exact, is missing too ("not exact in minor units" with errors="raise").
     """
-    locale_name = _check(mode, errors, locale)
+    locale_name = _check(input_format, mode, errors, locale)
     source = _Input(values)
     units, reasons = _monrd.read_minor_batch(source.fields, input_format, locale_name, mode,
                                              bank_markers, _is_missing)
@@ -212,7 +243,8 @@ def explain(field, input_format, locale=None, *, mode=_DEFAULT_MODE, bank_marker
     "prepared" and "guard_reason" for lenient and automatic reads, and the result: "value"
     and "missing" ("none", "empty", "no_number", "refused").
     """
-    return _monrd.explain(field, input_format, _check(mode, "coerce", locale), mode, bank_markers)
+    locale_name = _check(input_format, mode, "coerce", locale)
+    return _monrd.explain(field, input_format, locale_name, mode, bank_markers)
 
 
 def formats():

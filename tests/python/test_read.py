@@ -116,6 +116,58 @@ def test_fields_that_are_not_text_are_errors(values, message):
         monrd.read(values, "NLMNLEUR", locale=DE)
 
 
+# What is not a sequence of fields is refused whole, rather than read through its iteration
+# (a DataFrame's column names, a dict's keys, a set in no order) or left to the extension.
+@pytest.mark.parametrize("read", [monrd.read, monrd.read_minor_units])
+@pytest.mark.parametrize("values, kind", [
+    pytest.param(pd.DataFrame({"5,00 €": ["1,00 €"]}), r"DataFrame \(read one of its columns",
+                 id="DataFrame"),
+    pytest.param({"5,00 €": "1,00 €"}, "dict", id="dict"),
+    pytest.param({"5,00 €"}, "set", id="set"),
+    pytest.param(frozenset({"5,00 €"}), "frozenset", id="frozenset"),
+    pytest.param(5, "int", id="int"),
+    pytest.param(5.0, "float", id="float"),
+    pytest.param(None, "NoneType", id="None"),
+])
+def test_values_that_are_not_a_sequence_of_fields_are_refused(read, values, kind):
+    with pytest.raises(TypeError, match=r"^values: a str or bytes, or a sequence of them "
+                                        r"\(list, tuple, iterator, numpy array, pandas Series\), "
+                                        rf"not {kind}"):
+        read(values, "NLMNLEUR", locale=DE)
+
+
+@pytest.mark.parametrize("call", [
+    pytest.param(lambda fmt: monrd.read(["1 €"], fmt, locale=DE), id="read"),
+    pytest.param(lambda fmt: monrd.read_minor_units(["1 €"], fmt, locale=DE), id="read_minor_units"),
+    pytest.param(lambda fmt: monrd.explain("1 €", fmt, locale=DE), id="explain"),
+])
+@pytest.mark.parametrize("fmt, kind", [
+    pytest.param(5, "int", id="int"),
+    pytest.param(None, "NoneType", id="None"),
+    pytest.param(["NLMNLEUR"], "list", id="list"),
+])
+def test_an_input_format_that_is_not_text_is_refused(call, fmt, kind):
+    with pytest.raises(TypeError, match=rf'^input_format: a str such as "NLMNLEUR", not {kind}$'):
+        call(fmt)
+
+
+@pytest.mark.parametrize("values", [
+    pytest.param(pd.Series(["1,50 €", None, "x", np.nan], dtype=object), id="series"),
+    pytest.param(np.array(["1,50 €", None, "x", np.nan], dtype=object), id="numpy-object"),
+    pytest.param(["1,50 €", None, "x", np.nan], id="list"),
+])
+def test_none_and_nan_among_texts_are_missing(values):
+    got = np.asarray(monrd.read(values, "NLMNLEUR", locale=DE), dtype=np.float64)
+    np.testing.assert_array_equal(got, [1.5, np.nan, np.nan, np.nan])
+    with pytest.raises(monrd.ReadError) as caught:  # only the text that did not read is an error
+        monrd.read(values, "NLMNLEUR", locale=DE, errors="raise")
+    assert caught.value.position == 2
+
+
+def test_an_input_format_as_bytes_still_reads():
+    assert monrd.read("1,50 €", b"NLMNLEUR", locale=DE) == 1.5
+
+
 def test_surrogates_in_a_numpy_str_array_are_an_error():
     with pytest.raises(ValueError, match="field 1: not valid Unicode"):
         monrd.read(np.array(["1 €", "\udc80"]), "NLMNLEUR", locale=DE)
