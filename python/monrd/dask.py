@@ -11,7 +11,11 @@ partitions are handed to Python: a Spark ``pandas_udf`` for instance.
 
 import numpy as np
 import pandas as pd
+from dask.base import tokenize
+from dask.dataframe.core import new_dd_object
+from dask.highlevelgraph import HighLevelGraph
 
+from ._errors import ReadError
 from ._reading import _DEFAULT_MODE
 from ._reading import read as _read
 from ._reading import read_minor_units as _read_minor_units
@@ -27,20 +31,66 @@ def _read_minor_partition(partition, input_format, locale, mode, errors, bank_ma
                              bank_markers=bank_markers)
 
 
+def _read_or_failure(partition, read, *arguments):
+    """The partition read with errors="raise", or its ReadError as a value: raised later, and
+    only if no earlier partition failed."""
+    try:
+        return read(partition, *arguments)
+    except ReadError as failure:
+        return failure
+
+
+def _fields_before_next(fields_before, outcome):
+    """Raises the partition's failure, with its position in the whole column, or gives the
+    number of fields up to the end of this partition. Run in partition order, one after the
+    other, so the first failure raised is the first in the column."""
+    if isinstance(outcome, ReadError):
+        raise ReadError(str(outcome), fields_before + outcome.position, outcome.label,
+                        outcome.field, outcome.reason)
+    return fields_before + len(outcome)
+
+
+def _passed(outcome, fields_before_next):
+    return outcome
+
+
+def _read_column(read, column, meta, input_format, locale, mode, errors, bank_markers):
+    arguments = (input_format, locale, mode, errors, bank_markers)
+    if errors != "raise":
+        return column.map_partitions(read, *arguments, meta=meta)
+    # The partitions are still read side by side; each one's result is let through once it and
+    # every partition before it read without a failure. Only the check of the first failing
+    # partition raises: one error, the same on every run, one failed task in the workers' logs.
+    outcomes = column.map_partitions(_read_or_failure, read, *arguments, meta=meta)
+    token = tokenize(outcomes._name)
+    checks, name = f"monrd-first-failure-{token}", f"monrd-read-{token}"
+    check_tasks, result_tasks = {}, {}
+    for i in range(outcomes.npartitions):
+        before = (checks, i - 1) if i > 0 else 0
+        check_tasks[(checks, i)] = (_fields_before_next, before, (outcomes._name, i))
+        result_tasks[(name, i)] = (_passed, (outcomes._name, i), (checks, i))
+    layers = dict(outcomes.dask.layers)
+    dependencies = dict(outcomes.dask.dependencies)
+    layers[checks], dependencies[checks] = check_tasks, {outcomes._name}
+    layers[name], dependencies[name] = result_tasks, {outcomes._name, checks}
+    return new_dd_object(HighLevelGraph(layers, dependencies), name, meta, column.divisions)
+
+
 def read(column, input_format, locale=None, *, mode=_DEFAULT_MODE, errors="coerce", bank_markers=False):
     """monrd.read over a dask Series, lazily: a float64 dask Series with the same divisions.
 
     Arguments are those of monrd.read, guarded by default (mode="lenient"; mode="strict" for
-    the host's read). With errors="raise" the ReadError comes when the result is computed,
-    from the first partition that has a failing field.
+    the host's read). With errors="raise" the ReadError comes when the result is computed: one
+    error, for the first failing field in the column's order, its position counted from the
+    column's start; a partition's result waits for every partition before it.
     """
-    return column.map_partitions(_read_partition, input_format, locale, mode, errors,
-                                 bank_markers, meta=pd.Series(dtype=np.float64, name=column.name))
+    return _read_column(_read_partition, column, pd.Series(dtype=np.float64, name=column.name),
+                        input_format, locale, mode, errors, bank_markers)
 
 
 def read_minor_units(column, input_format, locale=None, *, mode=_DEFAULT_MODE, errors="coerce",
                      bank_markers=False):
     """monrd.read_minor_units over a dask Series, lazily: an "Int64" dask Series, guarded by
-    default as monrd.read_minor_units is."""
-    return column.map_partitions(_read_minor_partition, input_format, locale, mode, errors,
-                                 bank_markers, meta=pd.Series(dtype="Int64", name=column.name))
+    default as monrd.read_minor_units is, its errors="raise" as read()'s."""
+    return _read_column(_read_minor_partition, column, pd.Series(dtype="Int64", name=column.name),
+                        input_format, locale, mode, errors, bank_markers)

@@ -1,5 +1,7 @@
 """monrd.dask on a cluster of worker processes on this machine, against the single-process read."""
 
+import ast
+
 import numpy as np
 import pandas as pd
 import pytest
@@ -54,8 +56,25 @@ def test_cluster_reads_what_one_process_reads(client, amounts):
     assert got.index.equals(texts.index)
     np.testing.assert_array_equal(got.to_numpy(), single.to_numpy())
     np.testing.assert_array_equal(got.to_numpy(), values)
-    # The work was spread over the worker processes, which each made their own runtime.
-    assert len(client.run(lambda: __import__("monrd")._monrd.runtime_made())) == 2
+
+
+def test_each_worker_reads_partitions_with_its_own_runtime(client, amounts):
+    texts, _ = amounts
+    ddf = dd.from_pandas(texts.to_frame(), npartitions=12)
+    lazy = monrd.dask.read(ddf["amount"], "NLMNLEUR", locale=DE)
+    with distributed.get_task_stream(client) as stream:
+        lazy.compute()
+    read_by = {}  # worker: the partitions whose read it ran
+    for task in stream.data:
+        key = task["key"]  # as text: "('name-token', partition)"
+        name, partition = ast.literal_eval(key) if key.startswith("(") else (key, None)
+        if name == lazy._name:
+            read_by.setdefault(task["worker"], set()).add(partition)
+    assert sorted(read_by) == sorted(client.scheduler_info()["workers"])
+    assert all(read_by.values()) and set.union(*read_by.values()) == set(range(12))
+    assert sum(map(len, read_by.values())) == 12  # each partition read once
+    made = client.run(lambda: __import__("monrd")._monrd.runtime_made())
+    assert made == dict.fromkeys(read_by, True)
 
 
 def test_cluster_reads_minor_units(client, amounts):
@@ -68,9 +87,50 @@ def test_cluster_reads_minor_units(client, amounts):
     assert got.reset_index(drop=True).equals(pd.Series(expected, name="amount"))
 
 
-@pytest.mark.parametrize("mode, reason", [("lenient", "refused"), ("strict", "no number")])
-def test_cluster_raises_the_read_error(client, mode, reason):
-    ddf = dd.from_pandas(pd.DataFrame({"amount": ["1 €"] * 99 + ["x"]}), npartitions=4)
-    with pytest.raises(monrd.ReadError, match=rf"field at index 99 \('x'\) did not read: {reason}"):
-        kwargs = {} if mode == "lenient" else {"mode": mode}  # lenient is the default
-        monrd.dask.read(ddf["amount"], "NLMNLEUR", locale=DE, errors="raise", **kwargs).compute()
+def compute_failures(client):
+    """How many failed tasks the workers have logged so far."""
+    return sum("Compute Failed" in message
+               for logs in client.get_worker_logs().values() for _, message in logs)
+
+
+# Bad fields in three of the four partitions: the error is the first in the column's order, the
+# same on every run, and one task fails, not every partition's.
+@pytest.mark.parametrize("read, mode, reason", [
+    (monrd.dask.read, None, "refused"),  # lenient is the default
+    (monrd.dask.read, "strict", "no number"),
+    (monrd.dask.read_minor_units, None, "refused"),
+    (monrd.dask.read_minor_units, "strict", "no number"),
+])
+def test_cluster_raises_the_first_bad_field_once(client, read, mode, reason):
+    fields = ["1 €"] * 100
+    for bad in (99, 60, 30):
+        fields[bad] = f"x{bad}"
+    ddf = dd.from_pandas(pd.DataFrame({"amount": fields}, index=range(1000, 1100)), npartitions=4)
+    kwargs = {} if mode is None else {"mode": mode}
+    for _ in range(3):
+        failures = compute_failures(client)
+        with pytest.raises(monrd.ReadError) as caught:
+            read(ddf["amount"], "NLMNLEUR", locale=DE, errors="raise", **kwargs).compute()
+        assert str(caught.value) == f"field at index 1030 ('x30') did not read: {reason}"
+        assert (caught.value.position, caught.value.label, caught.value.field) == (30, 1030, "x30")
+        # at most: a run may find the previous one's failed check not yet forgotten
+        assert compute_failures(client) - failures <= 1
+
+
+@pytest.mark.parametrize("read", [monrd.dask.read, monrd.dask.read_minor_units])
+def test_raise_gives_what_coerce_gives_when_every_field_reads(client, read):
+    texts = pd.Series(["1,50 €", None, "2 €"] * 50, name="amount")
+    ddf = dd.from_pandas(texts.to_frame(), npartitions=5)
+    raised = read(ddf["amount"], "NLMNLEUR", locale=DE, errors="raise")
+    assert raised.divisions == ddf.divisions
+    got = raised.compute()
+    assert got.equals(read(ddf["amount"], "NLMNLEUR", locale=DE).compute())
+    assert got.dtype == raised.dtype
+
+
+@pytest.mark.filterwarnings("ignore:Running on a single-machine scheduler")
+def test_raise_on_the_threaded_scheduler_names_the_first_bad_field():
+    ddf = dd.from_pandas(pd.DataFrame({"amount": ["1 €"] * 30 + ["x", "1 €"] * 35}), npartitions=8)
+    lazy = monrd.dask.read(ddf["amount"], "NLMNLEUR", locale=DE, errors="raise")
+    with pytest.raises(monrd.ReadError, match=r"^field at index 30 \('x'\) did not read: refused$"):
+        lazy.compute(scheduler="threads")
