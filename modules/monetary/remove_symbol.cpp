@@ -38,8 +38,10 @@ int32_t remove_symbol(char *buffer, int32_t length, monetary_symbol symbol, byte
             break;
         // The rest moves left as one block: it is loaded whole before any byte is stored.
         store_block(text + at, load_block(text + at + symbol.length));
+        // A symbol of a whole block leaves no bytes after it, and a shift of 32 bits is undefined.
         uint32_t before = first_bytes(at);
-        firsts = (firsts & before) | ((firsts >> symbol.length) & ~before);
+        uint32_t after = symbol.length < BYTE_BLOCK ? firsts >> symbol.length : 0u;
+        firsts = (firsts & before) | (after & ~before);
         length -= symbol.length;
         from = at - symbol.length + 1 > 0 ? at - symbol.length + 1 : 0;
         moved = true;

@@ -10,8 +10,9 @@
 #
 # PostgreSQL 15 finds extensions only in its own sharedir/extension, which it locates from the
 # real path of its binary. So the cluster gets a private installation: the server binaries are
-# copied into the folder, their share and lib directories are links to the system's, and the
-# extension's files sit beside them. Nothing outside the folder is written.
+# copied into the folder, the entries of their share and lib directories are links to the
+# system's, and the extension's files are copies beside them (in place of the system's own, when
+# the system has the extension installed too). Nothing outside the folder is written.
 #
 # The server refuses to run as root: then it runs as "nobody" (MONRD_PG_USER to choose another),
 # and everything it reads (modules, locales, tests) is copied into the folder.
@@ -47,7 +48,9 @@ cluster_stop() {
   CLUSTER_ROOT=""
 }
 
-# Links to every entry of the system directory $1 in $2, except those named in $3...
+# Links to every entry of the system directory $1 in $2, except those named in $3... An entry
+# the cluster gets a file of its own for must not be linked: the copy would write through the
+# link into the system's folder.
 link_entries() {
   local from=$1 to=$2 entry
   shift 2
@@ -71,15 +74,20 @@ cluster_start() {
   local install=$CLUSTER_ROOT/install
   mkdir -p "$install$PG_BINDIR"
   cp "$PG_BINDIR/postgres" "$PG_BINDIR/initdb" "$PG_BINDIR/pg_ctl" "$install$PG_BINDIR/"
+  # The extension's own files, by name: a system that has the extension installed too keeps
+  # its files, and the cluster gets the ones given here.
+  local f share_names=() lib_names=() lib_files=()
+  for f in $share_files; do share_names+=("${f##*/}"); done
+  IFS=: read -r -a lib_files <<<"$libs"
+  for f in "${lib_files[@]}"; do lib_names+=("${f##*/}"); done
+
   link_entries "$PG_SHAREDIR" "$install$PG_SHAREDIR" extension
-  link_entries "$PG_SHAREDIR/extension" "$install$PG_SHAREDIR/extension"
-  link_entries "$PG_PKGLIBDIR" "$install$PG_PKGLIBDIR"
-  local f
-  for f in $share_files; do cp "$f" "$install$PG_SHAREDIR/extension/"; done
-  local IFS_saved=$IFS
-  IFS=:
-  for f in $libs; do cp "$f" "$install$PG_PKGLIBDIR/"; done
-  IFS=$IFS_saved
+  link_entries "$PG_SHAREDIR/extension" "$install$PG_SHAREDIR/extension" "${share_names[@]}"
+  link_entries "$PG_PKGLIBDIR" "$install$PG_PKGLIBDIR" "${lib_names[@]}"
+  # --remove-destination: a copy replaces whatever stands at its name, a link too, and never
+  # writes through it.
+  for f in $share_files; do cp --remove-destination "$f" "$install$PG_SHAREDIR/extension/"; done
+  for f in "${lib_files[@]}"; do cp --remove-destination "$f" "$install$PG_PKGLIBDIR/"; done
 
   cp -r "$module_dir" "$CLUSTER_ROOT/modules"
   cp -r "$locale_dir" "$CLUSTER_ROOT/locales"

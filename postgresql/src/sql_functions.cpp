@@ -52,7 +52,7 @@ char *locale_path_setting = nullptr;
         code = ERRCODE_INVALID_PARAMETER_VALUE;
         break;
     case monrd_pg::Fault::setup:
-        code = ERRCODE_CONFIG_FILE_ERROR;
+        code = ERRCODE_SYSTEM_ERROR;  // the runtime's files or the encoding, outside the server
         break;
     case monrd_pg::Fault::out_of_memory:
         code = ERRCODE_OUT_OF_MEMORY;

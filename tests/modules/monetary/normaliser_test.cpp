@@ -56,6 +56,9 @@ const FakeLocale blank_sep{",", " ", "", "-", "1", "1"};
 const FakeLocale comma_both{",", ",", "", "-", "1", "1"};
 const FakeLocale point_both{".", ".", "", "-", "1", "1"};
 
+const char kSymbolOf32[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345";
+static_assert(sizeof kSymbolOf32 - 1 == 32);
+
 struct Case {
     const char *what;
     FakeLocale locale;
@@ -104,6 +107,10 @@ const Case kCases[] = {
     {"symbol brought together", comma_point, "UUS$S$5", "US$", "5", true},
     {"lower-case symbol stays", comma_point, "us$12", "US$", "us$12", true},
     {"symbol only", comma_point, "US$", "US$", "", true},
+    // A symbol as long as the longest field: nothing is left after it.
+    {"symbol of 32 bytes", comma_point, kSymbolOf32, kSymbolOf32, "", true},
+    {"field of 32 bytes that is not the symbol", comma_point, "0123456789ABCDEFGHIJKLMNOPQRSTUV",
+     kSymbolOf32, "0123456789ABCDEFGHIJKLMNOPQRSTUV", true},
     {"blanks only", comma_point, "   ", "US$", "   ", true},
 };
 

@@ -91,20 +91,26 @@ inline Result run(const Run &how)
         argv.push_back(a.data());
     argv.push_back(nullptr);
 
+    // A variable the run sets replaces the inherited one: the program would see only the first
+    // of two entries of the same name, which is the inherited one.
     std::vector<std::string> env_text;
     std::string lsan = "LSAN_OPTIONS=";
     for (char **e = environ; *e != nullptr; ++e) {
         std::string_view entry = *e;
-        bool scrubbed = false;
-        for (std::string_view name : {"LC_", "LANG", "LANGUAGE", "LOCPATH", "MONRD_"})
-            scrubbed = scrubbed || entry.substr(0, name.size()) == name;
-        if (entry.substr(0, lsan.size()) == lsan)
+        std::string_view name = entry.substr(0, entry.find('='));
+        bool scrubbed = how.env.count(std::string(name)) != 0;
+        for (std::string_view prefix : {"LC_", "LANG", "LANGUAGE", "LOCPATH", "MONRD_"})
+            scrubbed = scrubbed || name.substr(0, prefix.size()) == prefix;
+        if (scrubbed)
+            continue;
+        if (name == "LSAN_OPTIONS")
             lsan = std::string(entry) + ":";
-        else if (!scrubbed)
+        else
             env_text.push_back(*e);
     }
     // In a build with sanitizers, the leak checker's summary would add to standard error.
-    env_text.push_back(lsan + "print_suppressions=0");
+    if (how.env.count("LSAN_OPTIONS") == 0)
+        env_text.push_back(lsan + "print_suppressions=0");
     for (const auto &[name, value] : how.env)
         env_text.push_back(name + "=" + value);
     std::vector<char *> envp;

@@ -658,6 +658,39 @@ bool machine_has(const char *name)
     return locale != locale_t{};
 }
 
+// The runner's own variables replace what the test inherits, which would otherwise come first
+// and be the one the program sees.
+TEST(MonreadRunner, ItsVariablesReplaceTheInheritedOnes)
+{
+    const char *names[] = {"XDG_CACHE_HOME", "LSAN_OPTIONS"};
+    std::map<std::string, std::string> saved;
+    for (const char *name : names) {
+        if (const char *value = std::getenv(name))
+            saved[name] = value;
+        ::setenv(name, "inherited", 1);
+    }
+    monread_test::Run how;
+    how.program = "/usr/bin/env";
+    how.env = {{"XDG_CACHE_HOME", "/given/cache"}, {"LSAN_OPTIONS", "given"}};
+    Result r = monread_test::run(how);
+    for (const char *name : names) {
+        if (saved.count(name) != 0)
+            ::setenv(name, saved[name].c_str(), 1);
+        else
+            ::unsetenv(name);
+    }
+
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::multimap<std::string, std::string> seen;
+    for (const std::string &line : lines(r.out))
+        seen.emplace(line.substr(0, line.find('=')), line.substr(line.find('=') + 1));
+    for (const auto &[name, value] : how.env) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(seen.count(name), 1u) << r.out;
+        EXPECT_EQ(seen.find(name)->second, value);
+    }
+}
+
 TEST(Monread, LocaleTheMachineLacksIsCompiledOnFirstUse)
 {
     if (!fs::exists("/usr/share/i18n/locales/en_AU") || machine_has("en_AU.UTF-8"))
