@@ -8,7 +8,12 @@ cmake=$1 build=$2 consumer=$3 work=$4 generator=$5 cxx=$6
 
 fresh_dir "$work"
 prefix=$work/prefix
-"$cmake" --install "$build" --prefix "$prefix" >"$work/install.log" || fail "cmake --install (see $work/install.log)"
+# The library's own component only: the PostgreSQL one installs into the server's folders,
+# which a prefix does not move, and a test writes nowhere outside its own folder.
+"$cmake" --install "$build" --prefix "$prefix" --component Unspecified >"$work/install.log" ||
+    fail "cmake --install (see $work/install.log)"
+grep -q postgresql "$build/install_manifest_Unspecified.txt" 2>/dev/null &&
+    fail "the install wrote PostgreSQL's files: $(grep postgresql "$build/install_manifest_Unspecified.txt")"
 
 echo "== find_package(monrd) with CMAKE_PREFIX_PATH=$prefix"
 "$cmake" -S "$consumer" -B "$work/cmake-build" -G "$generator" -DCMAKE_CXX_COMPILER="$cxx" \
