@@ -29,9 +29,14 @@ std::string CsvError::message() const
     switch (kind) {
     case Kind::none:
         return "";
-    case Kind::malformed:
+    case Kind::unterminated_quote:
+        return "malformed CSV at " + where + ": a quoted field is never closed: its closing quote is missing";
+    case Kind::quote_in_unquoted_field:
         return "malformed CSV at " + where +
-               ": an unterminated quote, or a quote inside an unquoted field or after a closing quote";
+               ": a quote inside an unquoted field: quote the whole field and double the quotes inside";
+    case Kind::text_after_closing_quote:
+        return "malformed CSV at " + where +
+               ": text after a closing quote: a quote inside a quoted field is doubled";
     case Kind::too_long:
         return "CSV field too long at " + where + ": more than " +
                std::to_string(CsvParser::kMaxFieldBytes) + " bytes in a field or " +
@@ -44,7 +49,7 @@ std::string CsvError::message() const
     return "";
 }
 
-CsvParser::CsvParser(char delimiter, char quote, CsvRowSink &sink) : sink_(sink)
+CsvParser::CsvParser(char delimiter, char quote, CsvRowSink &sink) : sink_(sink), quote_(quote)
 {
     csv_init(&parser_, CSV_STRICT | CSV_STRICT_FINI);
     csv_set_delim(&parser_, static_cast<unsigned char>(delimiter));
@@ -65,11 +70,12 @@ void CsvParser::fail(CsvError::Kind kind)
     error_.column = ends_.size() + 1;
 }
 
-void CsvParser::take_parser_error()
+// malformed: what a parse error means where it happened.
+void CsvParser::take_parser_error(CsvError::Kind malformed)
 {
     int code = csv_error(&parser_);
     if (code == CSV_EPARSE)
-        fail(CsvError::Kind::malformed);
+        fail(malformed);
     else if (code == CSV_ENOMEM && csv_get_buffer_size(&parser_) >= kMaxFieldBytes)
         fail(CsvError::Kind::too_long);
     else
@@ -120,8 +126,14 @@ bool CsvParser::feed(std::string_view bytes)
     if (bytes.empty())
         return true;
     std::size_t parsed = csv_parse(&parser_, bytes.data(), bytes.size(), on_field, on_row_end, this);
-    if (parsed != bytes.size())
-        take_parser_error();
+    if (parsed != bytes.size()) {
+        // A strict parse stops at the byte it cannot take: a quote there is one inside an
+        // unquoted field; anything else follows a quoted field's closing quote (blanks are data,
+        // so a blank too).
+        bool quote = parsed < bytes.size() && bytes[parsed] == quote_;
+        take_parser_error(quote ? CsvError::Kind::quote_in_unquoted_field
+                                : CsvError::Kind::text_after_closing_quote);
+    }
     return error_.kind == CsvError::Kind::none;
 }
 
@@ -130,7 +142,7 @@ bool CsvParser::finish()
     if (error_.kind != CsvError::Kind::none)
         return false;
     if (csv_fini(&parser_, on_field, on_row_end, this) != 0)
-        take_parser_error();
+        take_parser_error(CsvError::Kind::unterminated_quote);  // the end is only wrong inside quotes
     return error_.kind == CsvError::Kind::none;
 }
 

@@ -30,10 +30,23 @@ protected:
 
 // Why a parse stopped, with where: rows and columns counted from 1, the header being row 1.
 struct CsvError {
-    enum class Kind { none, malformed, too_long, out_of_memory, stopped };
+    enum class Kind {
+        none,
+        unterminated_quote,        // the input ended inside a quoted field
+        quote_in_unquoted_field,   // x"y
+        text_after_closing_quote,  // "x"y
+        too_long,
+        out_of_memory,
+        stopped,
+    };
     Kind kind = Kind::none;
     std::uint64_t row = 0;
     std::uint64_t column = 0;
+    bool malformed() const noexcept
+    {
+        return kind == Kind::unterminated_quote || kind == Kind::quote_in_unquoted_field ||
+               kind == Kind::text_after_closing_quote;
+    }
     std::string message() const;
 };
 
@@ -61,10 +74,11 @@ private:
     static void on_field(void *bytes, std::size_t size, void *self);
     static void on_row_end(int terminator, void *self);
     void fail(CsvError::Kind kind);
-    void take_parser_error();
+    void take_parser_error(CsvError::Kind malformed);
 
     csv_parser parser_;
     CsvRowSink &sink_;
+    char quote_;
     std::string bytes_;                     // the fields of the row so far, end to end
     std::vector<std::size_t> ends_;         // where each field ends in bytes_
     CsvRow row_;

@@ -87,32 +87,39 @@ TEST(CsvParser, LineEndingOfEachRowIsKept)
     EXPECT_EQ(p.crlf, (std::vector<bool>{true, false, false}));
 }
 
-TEST(CsvParser, MalformedInputStopsAtItsRowAndColumn)
+TEST(CsvParser, MalformedInputStopsAtItsRowAndColumnWithItsCause)
 {
+    using Kind = CsvError::Kind;
     struct Case {
         std::string text;
         std::uint64_t row, column;
         std::size_t rows_before;
+        Kind kind;
+        std::string says;
     };
     const Case cases[] = {
-        {"a,b\n1,\"open\n2,3\n", 2, 2, 1},   // an unterminated quote runs to the end
-        {"a,b\n1,x\"y\n", 2, 2, 1},          // a quote inside an unquoted field
-        {"a,b\n1,\"x\"y\n", 2, 2, 1},        // text after a closing quote
-        {"\"a\"\"\n", 1, 1, 0},
-        {"1;\"1.234,56 \xE2\x82\xAC\"\n", 1, 1, 0},  // read with the wrong delimiter: refused, not misread
+        {"a,b\n1,\"open\n2,3\n", 2, 2, 1, Kind::unterminated_quote, "a quoted field is never closed"},
+        {"a,b\n1,x\"y\n", 2, 2, 1, Kind::quote_in_unquoted_field, "a quote inside an unquoted field"},
+        {"a,b\n1,\"x\"y\n", 2, 2, 1, Kind::text_after_closing_quote, "text after a closing quote"},
+        {"a,b\n1,\"x\" \n", 2, 2, 1, Kind::text_after_closing_quote, "text after a closing quote"},
+        {"\"a\"\"\n", 1, 1, 0, Kind::unterminated_quote, "a quoted field is never closed"},
+        // read with the wrong delimiter: refused, not misread
+        {"1;\"1.234,56 \xE2\x82\xAC\"\n", 1, 1, 0, Kind::quote_in_unquoted_field, "a quote inside an unquoted field"},
     };
     for (const Case &c : cases) {
         for (std::size_t chunk : {std::size_t{0}, std::size_t{1}}) {
             SCOPED_TRACE(testing::PrintToString(c.text));
             Parsed p = parse(c.text, chunk);
             EXPECT_FALSE(p.ok);
-            EXPECT_EQ(p.error.kind, CsvError::Kind::malformed);
+            EXPECT_EQ(p.error.kind, c.kind);
             EXPECT_EQ(p.error.row, c.row);
             EXPECT_EQ(p.error.column, c.column);
             EXPECT_EQ(p.rows.size(), c.rows_before);  // the bad row is never handed on
-            EXPECT_NE(p.error.message().find("row " + std::to_string(c.row) + ", column " +
-                                             std::to_string(c.column)),
-                      std::string::npos);
+            // One cause, the one found, after where it was.
+            EXPECT_EQ(p.error.message().rfind("malformed CSV at row " + std::to_string(c.row) +
+                                              ", column " + std::to_string(c.column) + ": " + c.says, 0),
+                      0u) << p.error.message();
+            EXPECT_EQ(p.error.message().find(", or "), std::string::npos) << p.error.message();
         }
     }
 }

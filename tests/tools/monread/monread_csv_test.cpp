@@ -135,14 +135,19 @@ TEST(MonreadCsv, MalformedInputStopsAfterTheRowsBefore)
         std::string input, says;
     };
     const Case cases[] = {
-        {"a,b\n1,2 " + kEuro + "\n2,\"3 " + kEuro + "\n4,5\n", "row 3, column 2"},  // unterminated
-        {"a,b\n1,2 " + kEuro + "\n2,3\"x\n", "row 3, column 2"},                        // stray quote
+        {"a,b\n1,2 " + kEuro + "\n2,\"3 " + kEuro + "\n4,5\n",
+         "row 3, column 2: a quoted field is never closed: its closing quote is missing\n"},
+        {"a,b\n1,2 " + kEuro + "\n2,3\"x\n",
+         "row 3, column 2: a quote inside an unquoted field: quote the whole field and double the "
+         "quotes inside\n"},
+        {"a,b\n1,2 " + kEuro + "\n2,\"3\"x\n",
+         "row 3, column 2: text after a closing quote: a quote inside a quoted field is doubled\n"},
     };
     for (const Case &c : cases) {
         Result r = csv({"--csv", "-c", "b", "NLMNLEUR"}, c.input);
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out, "a,b,b_value\n1,2 " + kEuro + ",2\n");
-        EXPECT_EQ(r.err.rfind("monread: standard input: malformed CSV at " + c.says + ":", 0), 0u) << r.err;
+        EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1), "monread: standard input: malformed CSV at " + c.says);
     }
 }
 
