@@ -41,6 +41,21 @@ std::string shown(std::string_view text)
     return "\"" + out + "\"";
 }
 
+// A name the header has more than once could mean either column: the choice is the user's.
+std::string named_twice(std::string_view name, const std::vector<std::size_t> &places)
+{
+    std::string columns, choices;
+    for (std::size_t k = 0; k < places.size(); ++k) {
+        std::string sep = k == 0 ? "" : k + 1 == places.size() ? " and " : ", ";
+        std::string number = std::to_string(places[k] + 1);
+        columns += sep + number;
+        choices += (k + 1 == places.size() ? " or " : k == 0 ? "" : ", ") + std::string("-c ") + number;
+    }
+    std::string times = places.size() == 2 ? "twice" : std::to_string(places.size()) + " times";
+    return "column " + shown(name) + " is in the header " + times + ", as columns " + columns +
+           ": choose one by number (" + choices + ")";
+}
+
 bool is_number(std::string_view text)
 {
     if (text.empty() || text.size() > 9)
@@ -104,11 +119,17 @@ private:
                 found = n >= 1 && (!csv_.header || n <= first.fields.size());
                 c.index = n - 1;
             } else if (csv_.header) {
-                for (std::size_t i = 0; i < first.fields.size() && !found; ++i)
-                    if (first.fields[i] == name) {
-                        c.index = i;
-                        found = true;
-                    }
+                std::vector<std::size_t> places;
+                for (std::size_t i = 0; i < first.fields.size(); ++i)
+                    if (first.fields[i] == name)
+                        places.push_back(i);
+                if (places.size() > 1) {
+                    usage_error_ = named_twice(name, places);
+                    return false;
+                }
+                found = !places.empty();
+                if (found)
+                    c.index = places[0];
             } else {
                 usage_error_ = "column " + shown(name) + ": without a header (-H) columns are "
                                "chosen by number";

@@ -183,6 +183,27 @@ TEST(MonreadCsv, UsageErrorsComeBeforeAnyOutput)
     }
 }
 
+TEST(MonreadCsv, NameTheHeaderHasTwiceIsAUsageErrorThatTellsHowToChoose)
+{
+    const std::string table = "id,amount,note,amount\n1,2,x,3\n";
+    Result r = csv({"--csv", "-c", "amount", "NLMNLEUR"}, table);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "monread: column \"amount\" is in the header twice, as columns 2 and 4: "
+                     "choose one by number (-c 2 or -c 4)\n");
+    r = csv({"--csv", "-c", "a", "NLMNLEUR"}, "a;b,a,a,a\n1,2,3,4\n");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "monread: column \"a\" is in the header 3 times, as columns 2, 3 and 4: "
+                     "choose one by number (-c 2, -c 3 or -c 4)\n");
+    // By number either one is taken; a name the header has once is no error.
+    r = csv({"--csv", "-c", "4", "NLMNLEUR"}, table);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "id,amount,note,amount,amount_value\n1,2,x,3,3\n");
+    r = csv({"--csv", "-c", "note", "NLMNLEUR"}, "id,amount,note,amount\n1,2,3,4\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "id,amount,note,note_value,amount\n1,2,3,3,4\n");
+}
+
 TEST(MonreadCsv, FileNamedAfterTheInputFormatOrWithInput)
 {
     Scratch scratch;
