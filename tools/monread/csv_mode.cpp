@@ -91,6 +91,8 @@ public:
         if (!resolved_) {
             if (!resolve(row))
                 return false;
+            if (row.after_bom)  // the output is the input's with columns added: its mark too
+                out_.write(CsvParser::kByteOrderMark);
             if (csv_.header)
                 return write_header(row.fields, row.fields.size());
             write_header({}, row.fields.size());

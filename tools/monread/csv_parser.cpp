@@ -110,6 +110,7 @@ void CsvParser::on_row_end(int terminator, void *data)
     }
     row.crlf = terminator == '\r';
     row.last = terminator == -1;
+    row.after_bom = self.mark_ && self.rows_ == 0;
     if (!self.sink_.row(row)) {
         self.fail(CsvError::Kind::stopped);
         return;
@@ -119,7 +120,33 @@ void CsvParser::on_row_end(int terminator, void *data)
     self.ends_.clear();
 }
 
+// The bytes after a byte-order mark at the start of the input, which may come in pieces; the
+// start of one followed by anything else was text, and is parsed as such.
+std::string_view CsvParser::past_byte_order_mark(std::string_view bytes)
+{
+    while (!bytes.empty() && mark_bytes_ < kByteOrderMark.size() && bytes[0] == kByteOrderMark[mark_bytes_]) {
+        ++mark_bytes_;
+        bytes.remove_prefix(1);
+    }
+    if (mark_bytes_ == kByteOrderMark.size()) {
+        mark_settled_ = mark_ = true;
+    } else if (!bytes.empty()) {
+        mark_settled_ = true;
+        parse(kByteOrderMark.substr(0, mark_bytes_));
+    }
+    return bytes;
+}
+
 bool CsvParser::feed(std::string_view bytes)
+{
+    if (error_.kind != CsvError::Kind::none)
+        return false;
+    if (!mark_settled_)
+        bytes = past_byte_order_mark(bytes);
+    return parse(bytes);
+}
+
+bool CsvParser::parse(std::string_view bytes)
 {
     if (error_.kind != CsvError::Kind::none)
         return false;
@@ -139,6 +166,10 @@ bool CsvParser::feed(std::string_view bytes)
 
 bool CsvParser::finish()
 {
+    if (!mark_settled_) {  // the input was the start of a byte-order mark, or less
+        mark_settled_ = true;
+        parse(kByteOrderMark.substr(0, mark_bytes_));
+    }
     if (error_.kind != CsvError::Kind::none)
         return false;
     if (csv_fini(&parser_, on_field, on_row_end, this) != 0)

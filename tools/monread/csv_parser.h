@@ -17,6 +17,7 @@ struct CsvRow {
     std::vector<std::string_view> fields;
     bool crlf = false;  // the row ended with "\r" ("\r\n"), not "\n"
     bool last = false;  // the input ended the row: it had no line break
+    bool after_bom = false;  // the first row, after a UTF-8 byte-order mark the input began with
 };
 
 class CsvRowSink {
@@ -62,6 +63,10 @@ public:
     CsvParser(const CsvParser &) = delete;
     CsvParser &operator=(const CsvParser &) = delete;
 
+    // A UTF-8 byte-order mark at the very start is no part of the first field: it is read past,
+    // and told with the first row.
+    static constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
     // Parses the next bytes of the input; false once the parse has stopped (see error()).
     bool feed(std::string_view bytes);
     // The end of the input: the last row, if it had no line break; false on an error.
@@ -75,6 +80,8 @@ private:
     static void on_row_end(int terminator, void *self);
     void fail(CsvError::Kind kind);
     void take_parser_error(CsvError::Kind malformed);
+    std::string_view past_byte_order_mark(std::string_view bytes);
+    bool parse(std::string_view bytes);
 
     csv_parser parser_;
     CsvRowSink &sink_;
@@ -84,6 +91,9 @@ private:
     CsvRow row_;
     std::uint64_t rows_ = 0;
     CsvError error_;
+    std::size_t mark_bytes_ = 0;  // of the byte-order mark, seen at the start so far
+    bool mark_settled_ = false;   // whether the input begins with one is known
+    bool mark_ = false;
 };
 
 }  // namespace monread

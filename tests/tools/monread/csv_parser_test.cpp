@@ -16,10 +16,12 @@ using Rows = std::vector<std::vector<std::string>>;
 struct Collect final : CsvRowSink {
     Rows rows;
     std::vector<bool> crlf;
+    std::vector<bool> bom;
     bool row(const CsvRow &row) override
     {
         rows.emplace_back(row.fields.begin(), row.fields.end());
         crlf.push_back(row.crlf);
+        bom.push_back(row.after_bom);
         return true;
     }
 };
@@ -29,6 +31,7 @@ struct Parsed {
     Rows rows;
     CsvError error;
     std::vector<bool> crlf;
+    std::vector<bool> bom;
 };
 
 // chunk 0: the whole input in one feed.
@@ -41,7 +44,7 @@ Parsed parse(const std::string &text, std::size_t chunk = 0, char delimiter = ',
     for (std::size_t i = 0; ok && i < text.size(); i += step)
         ok = parser.feed(std::string_view(text).substr(i, step));
     ok = ok && parser.finish();
-    return {ok, sink.rows, parser.error(), sink.crlf};
+    return {ok, sink.rows, parser.error(), sink.crlf, sink.bom};
 }
 
 TEST(CsvParser, RowsAsTheyAreWritten)
@@ -68,6 +71,38 @@ TEST(CsvParser, RowsAsTheyAreWritten)
             Parsed p = parse(c.text, chunk);
             EXPECT_TRUE(p.ok) << p.error.message();
             EXPECT_EQ(p.rows, c.rows);
+        }
+    }
+}
+
+TEST(CsvParser, ByteOrderMarkAtTheStartIsReadPastAndTold)
+{
+    const std::string bom = "\xEF\xBB\xBF";
+    struct Case {
+        std::string text;
+        Rows rows;
+        bool bom;
+    };
+    const Case cases[] = {
+        {bom + "amount,b\n1,2\n", {{"amount", "b"}, {"1", "2"}}, true},
+        {bom + "\"amount\",b\n", {{"amount", "b"}}, true},       // a quoted name after it
+        {bom + "\n\na\n", {{"a"}}, true},                          // blank lines after it
+        {bom, {}, false},                                           // no row to tell it with
+        {"\xEF\xBB" "x\n", {{"\xEF\xBB" "x"}}, false},            // part of one is data
+        {"\xEF\xBB", {{"\xEF\xBB"}}, false},
+        {"a\n" + bom + "b\n", {{"a"}, {bom + "b"}}, false},         // only the first bytes
+        {bom + bom + "a\n", {{bom + "a"}}, true},                    // only one
+    };
+    for (const Case &c : cases) {
+        for (std::size_t chunk : {std::size_t{0}, std::size_t{1}, std::size_t{2}}) {
+            SCOPED_TRACE(testing::Message() << testing::PrintToString(c.text) << " in chunks of " << chunk);
+            Parsed p = parse(c.text, chunk);
+            EXPECT_TRUE(p.ok) << p.error.message();
+            EXPECT_EQ(p.rows, c.rows);
+            std::vector<bool> told(p.rows.size(), false);
+            if (c.bom)
+                told[0] = true;
+            EXPECT_EQ(p.bom, told);
         }
     }
 }

@@ -183,6 +183,32 @@ TEST(MonreadCsv, UsageErrorsComeBeforeAnyOutput)
     }
 }
 
+TEST(MonreadCsv, ByteOrderMarkIsReadPastAndWrittenBack)
+{
+    const std::string bom = "\xEF\xBB\xBF";
+    struct Case {
+        std::vector<std::string> args;
+        std::string input, out;
+    };
+    const Case cases[] = {
+        {{"--csv", "-c", "amount", "NLMNLEUR"}, bom + "amount,n\r\n2,x\r\n", bom + "amount,amount_value,n\r\n2,2,x\r\n"},
+        {{"--csv", "-c", "amount", "NLMNLEUR"}, bom + "\"amount\",n\n2,x\n", bom + "amount,amount_value,n\n2,2,x\n"},
+        {{"--csv", "--replace", "-c", "amount", "NLMNLEUR"}, bom + "amount,n\n2,x\n", bom + "amount,n\n2,x\n"},
+        {{"--csv", "-c", "1", "NLMNLEUR"}, bom + "amount,n\n2,x\n", bom + "amount,amount_value,n\n2,2,x\n"},
+        {{"--tsv", "-H", "-c", "1", "NLMNLEUR"}, bom + "2\tx\n", bom + "1\t1_value\t2\n2\t2\tx\n"},
+        {{"--csv", "-c", "amount", "NLMNLEUR"}, "amount\n2\n", "amount,amount_value\n2,2\n"},  // none, none added
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args) + " " + testing::PrintToString(c.input));
+        Result r = csv(c.args, c.input);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, c.out);
+    }
+    // Not in the list of the header's columns either.
+    Result r = csv({"--csv", "-c", "x", "NLMNLEUR"}, bom + "amount\n2\n");
+    EXPECT_EQ(r.err, "monread: column \"x\" is not in the header; its columns are 1 \"amount\"\n");
+}
+
 TEST(MonreadCsv, NameTheHeaderHasTwiceIsAUsageErrorThatTellsHowToChoose)
 {
     const std::string table = "id,amount,note,amount\n1,2,x,3\n";
