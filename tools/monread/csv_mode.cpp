@@ -86,7 +86,7 @@ public:
     bool row(const CsvRow &row) override
     {
         if (!ending_known_ || !row.last)
-            crlf_ = row.crlf;  // a last row without a line break ends as the one before it
+            ending_ = row.ending;  // a last row without a line break ends as the one before it
         ending_known_ = true;
         if (!resolved_) {
             if (!resolve(row))
@@ -161,7 +161,20 @@ private:
 
     int slot(std::size_t index) const { return index < slot_.size() ? slot_[index] : -1; }
 
-    void end_row() { out_.write(crlf_ ? std::string_view("\r\n") : std::string_view("\n")); }
+    void end_row()
+    {
+        switch (ending_) {
+        case CsvRow::Ending::lf:
+            out_.put('\n');
+            break;
+        case CsvRow::Ending::crlf:
+            out_.write("\r\n");
+            break;
+        case CsvRow::Ending::cr:
+            out_.put('\r');
+            break;
+        }
+    }
 
     // The header with "<name>_value" beside each chosen column; without a header the columns'
     // numbers stand for their names.
@@ -229,7 +242,7 @@ private:
     Output &out_;
     std::vector<int> slot_;  // by 0-based input column: the chosen column's place, or -1
     bool resolved_ = false;
-    bool crlf_ = false;
+    CsvRow::Ending ending_ = CsvRow::Ending::lf;
     bool ending_known_ = false;
     std::uint64_t rows_ = 0;  // data rows
     std::string usage_error_;

@@ -14,8 +14,9 @@ namespace monread {
 
 // One parsed row: its fields as they were after unquoting, valid until the next row.
 struct CsvRow {
+    enum class Ending { lf, crlf, cr };
     std::vector<std::string_view> fields;
-    bool crlf = false;  // the row ended with "\r" ("\r\n"), not "\n"
+    Ending ending = Ending::lf;  // the row's line break ("\n" for a last row without one)
     bool last = false;  // the input ended the row: it had no line break
     bool after_bom = false;  // the first row, after a UTF-8 byte-order mark the input began with
 };
@@ -82,6 +83,8 @@ private:
     void take_parser_error(CsvError::Kind malformed);
     std::string_view past_byte_order_mark(std::string_view bytes);
     bool parse(std::string_view bytes);
+    void hand_on(CsvRow::Ending ending, bool last);
+    void hand_on_row_ended_by_cr();
 
     csv_parser parser_;
     CsvRowSink &sink_;
@@ -89,6 +92,7 @@ private:
     std::string bytes_;                     // the fields of the row so far, end to end
     std::vector<std::size_t> ends_;         // where each field ends in bytes_
     CsvRow row_;
+    bool after_cr_ = false;  // bytes_ is a row that ended with "\r": the next byte tells "\r\n"
     std::uint64_t rows_ = 0;
     CsvError error_;
     std::size_t mark_bytes_ = 0;  // of the byte-order mark, seen at the start so far

@@ -15,12 +15,12 @@ using Rows = std::vector<std::vector<std::string>>;
 
 struct Collect final : CsvRowSink {
     Rows rows;
-    std::vector<bool> crlf;
+    std::vector<CsvRow::Ending> endings;
     std::vector<bool> bom;
     bool row(const CsvRow &row) override
     {
         rows.emplace_back(row.fields.begin(), row.fields.end());
-        crlf.push_back(row.crlf);
+        endings.push_back(row.ending);
         bom.push_back(row.after_bom);
         return true;
     }
@@ -30,7 +30,7 @@ struct Parsed {
     bool ok;
     Rows rows;
     CsvError error;
-    std::vector<bool> crlf;
+    std::vector<CsvRow::Ending> endings;
     std::vector<bool> bom;
 };
 
@@ -44,7 +44,7 @@ Parsed parse(const std::string &text, std::size_t chunk = 0, char delimiter = ',
     for (std::size_t i = 0; ok && i < text.size(); i += step)
         ok = parser.feed(std::string_view(text).substr(i, step));
     ok = ok && parser.finish();
-    return {ok, sink.rows, parser.error(), sink.crlf, sink.bom};
+    return {ok, sink.rows, parser.error(), sink.endings, sink.bom};
 }
 
 TEST(CsvParser, RowsAsTheyAreWritten)
@@ -118,8 +118,34 @@ TEST(CsvParser, DelimiterAndQuoteAreChosen)
 
 TEST(CsvParser, LineEndingOfEachRowIsKept)
 {
-    Parsed p = parse("a\r\nb\nc");
-    EXPECT_EQ(p.crlf, (std::vector<bool>{true, false, false}));
+    using E = CsvRow::Ending;
+    struct Case {
+        std::string text;
+        Rows rows;
+        std::vector<E> endings;
+    };
+    const Case cases[] = {
+        {"a\r\nb\nc", {{"a"}, {"b"}, {"c"}}, {E::crlf, E::lf, E::lf}},
+        {"a\rb\r\nc\n", {{"a"}, {"b"}, {"c"}}, {E::cr, E::crlf, E::lf}},
+        {"a,1\rb,2\r", {{"a", "1"}, {"b", "2"}}, {E::cr, E::cr}},           // the input ends after a CR
+        {"a\r\rb\n\r\nc\r", {{"a"}, {"b"}, {"c"}}, {E::cr, E::lf, E::cr}},  // blank lines are no rows
+        {"\"x\ry\"\r\"z\"\r\n", {{"x\ry"}, {"z"}}, {E::cr, E::crlf}},   // a CR inside quotes is data
+        {"a\r\n\nb\r", {{"a"}, {"b"}}, {E::crlf, E::cr}},
+    };
+    for (const Case &c : cases) {
+        for (std::size_t chunk : {std::size_t{0}, std::size_t{1}, std::size_t{2}}) {
+            SCOPED_TRACE(testing::Message() << testing::PrintToString(c.text) << " in chunks of " << chunk);
+            Parsed p = parse(c.text, chunk);
+            EXPECT_TRUE(p.ok) << p.error.message();
+            EXPECT_EQ(p.rows, c.rows);
+            EXPECT_EQ(p.endings, c.endings);
+        }
+    }
+    // A row ended by a lone CR is handed on before an error in the row after it.
+    Parsed bad = parse("a\rb\"\n", 1);
+    EXPECT_EQ(bad.rows, (Rows{{"a"}}));
+    EXPECT_EQ(bad.error.row, 2u);
+    EXPECT_EQ(bad.error.column, 1u);
 }
 
 TEST(CsvParser, MalformedInputStopsAtItsRowAndColumnWithItsCause)

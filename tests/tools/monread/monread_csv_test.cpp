@@ -183,6 +183,19 @@ TEST(MonreadCsv, UsageErrorsComeBeforeAnyOutput)
     }
 }
 
+TEST(MonreadCsv, EachRowEndsAsItCame)
+{
+    // Old spreadsheet saves end rows with a lone CR; a file pieced together may mix endings.
+    const std::string input = "a,b\r1,x\r\n2,y\n3,\"z\rz\"\r4,w";
+    const std::string out = "a,a_value,b\r1,1,x\r\n2,2,y\n3,3,\"z\rz\"\r4,4,w\r";
+    Result r = csv({"--csv", "-c", "a", "NLMNLEUR"}, input);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, out);
+    r = csv({"--csv", "--replace", "-c", "a", "NLMNLEUR"}, "a,b\r1,x\r");
+    EXPECT_EQ(r.out, "a,b\r1,x\r");
+    EXPECT_EQ(r.err, "monread: 1 row read; \"a\": 0 missing, 0 refused, 0 cut\n");
+}
+
 TEST(MonreadCsv, ByteOrderMarkIsReadPastAndWrittenBack)
 {
     const std::string bom = "\xEF\xBB\xBF";
