@@ -94,7 +94,7 @@ public:
             if (row.after_bom)  // the output is the input's with columns added: its mark too
                 out_.write(CsvParser::kByteOrderMark);
             if (csv_.header)
-                return write_header(row.fields, row.fields.size());
+                return write_header(row.fields, row.fields.size(), row.after_bom);
             write_header({}, row.fields.size());
         }
         ++rows_;
@@ -178,14 +178,16 @@ private:
 
     // The header with "<name>_value" beside each chosen column; without a header the columns'
     // numbers stand for their names.
-    bool write_header(const std::vector<std::string_view> &names, std::size_t count)
+    bool write_header(const std::vector<std::string_view> &names, std::size_t count, bool after_bom = false)
     {
         for (std::size_t i = 0; i < count; ++i) {
             if (i > 0)
                 out_.put(dialect_.delimiter);
             std::string number = std::to_string(i + 1);
             std::string_view name = csv_.header ? names[i] : std::string_view(number);
-            write_csv_field(out_, name, quoting_);
+            // Unquoted at the start of the output, a name's first bytes would read back as a mark.
+            bool quoted = i == 0 && !after_bom && name.starts_with(CsvParser::kByteOrderMark);
+            write_csv_field(out_, name, quoting_, quoted);
             if (slot(i) >= 0 && !csv_.replace) {
                 out_.put(dialect_.delimiter);
                 write_csv_field(out_, std::string(name) + "_value", quoting_);

@@ -217,6 +217,15 @@ TEST(MonreadCsv, ByteOrderMarkIsReadPastAndWrittenBack)
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.out, c.out);
     }
+    // A first name that begins with the mark's bytes where the file has none at its start (after
+    // a blank line, or quoted) keeps them: quoted, so that reading the output back does too.
+    for (const std::string &input : {"\n" + bom + "a,b\n1,2\n", "\"" + bom + "a\",b\n1,2\n"}) {
+        SCOPED_TRACE(testing::PrintToString(input));
+        Result first = csv({"--csv", "-c", "b", "NLMNLEUR"}, input);
+        EXPECT_EQ(first.out, "\"" + bom + "a\",b,b_value\n1,2,2\n");
+        Result again = csv({"--csv", "-c", bom + "a", "NLMNLEUR"}, first.out);
+        EXPECT_EQ(again.status, 0) << again.err;
+    }
     // Not in the list of the header's columns either.
     Result r = csv({"--csv", "-c", "x", "NLMNLEUR"}, bom + "amount\n2\n");
     EXPECT_EQ(r.err, "monread: column \"x\" is not in the header; its columns are 1 \"amount\"\n");
