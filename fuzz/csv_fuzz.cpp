@@ -26,9 +26,11 @@ using Rows = std::vector<std::vector<std::string>>;
 
 struct Collect final : monread::CsvRowSink {
     Rows rows;
+    bool bom = false;
     bool row(const CsvRow &row) override
     {
         rows.emplace_back(row.fields.begin(), row.fields.end());
+        bom = bom || row.after_bom;
         return true;
     }
 };
@@ -37,6 +39,7 @@ struct Parsed {
     bool ok;
     Rows rows;
     CsvError error;
+    bool bom;
 };
 
 Parsed parse(std::string_view text, std::size_t chunk, char delimiter, char quote)
@@ -47,7 +50,7 @@ Parsed parse(std::string_view text, std::size_t chunk, char delimiter, char quot
     for (std::size_t i = 0; ok && i < text.size(); i += chunk)
         ok = parser.feed(text.substr(i, chunk));
     ok = ok && parser.finish();
-    return {ok, std::move(sink.rows), parser.error()};
+    return {ok, std::move(sink.rows), parser.error(), sink.bom};
 }
 
 [[noreturn]] void broken(const char *rule)
@@ -76,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     Parsed whole = parse(text, text.size() + 1, delimiter, quote);
     Parsed pieces = parse(text, chunk, delimiter, quote);
-    if (whole.ok != pieces.ok || whole.rows != pieces.rows)
+    if (whole.ok != pieces.ok || whole.rows != pieces.rows || whole.bom != pieces.bom)
         broken("the rows depend on how the input is cut");
     if (!whole.ok && (whole.error.kind != pieces.error.kind || whole.error.row != pieces.error.row ||
                       whole.error.column != pieces.error.column))
@@ -87,7 +90,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
 
     // Rows without fields cannot be written (a blank line is no row); every other row can.
+    // A byte-order mark read past is written back first, as monread does: without it a first
+    // field that begins with one would lose it on the way back.
     Text written;
+    if (whole.bom)
+        written.write(CsvParser::kByteOrderMark);
     Rows kept;
     monread::CsvQuoting dialect(monread::CsvDialect{delimiter, quote});
     for (const auto &row : whole.rows) {
@@ -96,7 +103,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         for (std::size_t i = 0; i < row.size(); ++i) {
             if (i > 0)
                 written.put(delimiter);
-            monread::write_csv_field(written, row[i], dialect);
+            bool at_start = written.text.empty() && i == 0;  // as monread writes its first name
+            monread::write_csv_field(written, row[i], dialect,
+                                     at_start && std::string_view(row[i]).starts_with(CsvParser::kByteOrderMark));
         }
         written.write((data[2] & 1) != 0 ? "\r\n" : "\n");
         kept.push_back(row);
@@ -104,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     Parsed back = parse(written.text, written.text.size() + 1, delimiter, quote);
     if (!back.ok)
         broken("written rows do not parse");
-    if (back.rows != kept)
+    if (back.rows != kept || back.bom != (whole.bom && !kept.empty()))
         broken("written rows read back changed");
     return 0;
 }

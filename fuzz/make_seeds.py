@@ -186,6 +186,8 @@ CSV_SEEDS = {
     "csv_unterminated": bytes([0, 0, 4]) + b'a,b\n1,"open\n',
     "csv_stray_quote": bytes([0, 0, 4]) + b'a,b\n1,x"y\n',
     "csv_blank_lines": bytes([0, 0, 0]) + b"a\n\n\r\n,\n",
+    "csv_byte_order_mark": bytes([0, 0, 1]) + b'\xef\xbb\xbf"amount",b\n\xef\xbb\xbf1,2\n',
+    "csv_lone_cr": bytes([0, 0, 2]) + b'a,b\r1,"x\ry"\r\n2,3\r',
 }
 
 

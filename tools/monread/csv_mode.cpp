@@ -41,6 +41,21 @@ std::string shown(std::string_view text)
     return "\"" + out + "\"";
 }
 
+// A name the header has more than once could mean either column: the choice is the user's.
+std::string named_twice(std::string_view name, const std::vector<std::size_t> &places)
+{
+    std::string columns, choices;
+    for (std::size_t k = 0; k < places.size(); ++k) {
+        std::string sep = k == 0 ? "" : k + 1 == places.size() ? " and " : ", ";
+        std::string number = std::to_string(places[k] + 1);
+        columns += sep + number;
+        choices += (k + 1 == places.size() ? " or " : k == 0 ? "" : ", ") + std::string("-c ") + number;
+    }
+    std::string times = places.size() == 2 ? "twice" : std::to_string(places.size()) + " times";
+    return "column " + shown(name) + " is in the header " + times + ", as columns " + columns +
+           ": choose one by number (" + choices + ")";
+}
+
 bool is_number(std::string_view text)
 {
     if (text.empty() || text.size() > 9)
@@ -71,13 +86,15 @@ public:
     bool row(const CsvRow &row) override
     {
         if (!ending_known_ || !row.last)
-            crlf_ = row.crlf;  // a last row without a line break ends as the one before it
+            ending_ = row.ending;  // a last row without a line break ends as the one before it
         ending_known_ = true;
         if (!resolved_) {
             if (!resolve(row))
                 return false;
+            if (row.after_bom)  // the output is the input's with columns added: its mark too
+                out_.write(CsvParser::kByteOrderMark);
             if (csv_.header)
-                return write_header(row.fields, row.fields.size());
+                return write_header(row.fields, row.fields.size(), row.after_bom);
             write_header({}, row.fields.size());
         }
         ++rows_;
@@ -104,11 +121,17 @@ private:
                 found = n >= 1 && (!csv_.header || n <= first.fields.size());
                 c.index = n - 1;
             } else if (csv_.header) {
-                for (std::size_t i = 0; i < first.fields.size() && !found; ++i)
-                    if (first.fields[i] == name) {
-                        c.index = i;
-                        found = true;
-                    }
+                std::vector<std::size_t> places;
+                for (std::size_t i = 0; i < first.fields.size(); ++i)
+                    if (first.fields[i] == name)
+                        places.push_back(i);
+                if (places.size() > 1) {
+                    usage_error_ = named_twice(name, places);
+                    return false;
+                }
+                found = !places.empty();
+                if (found)
+                    c.index = places[0];
             } else {
                 usage_error_ = "column " + shown(name) + ": without a header (-H) columns are "
                                "chosen by number";
@@ -138,18 +161,33 @@ private:
 
     int slot(std::size_t index) const { return index < slot_.size() ? slot_[index] : -1; }
 
-    void end_row() { out_.write(crlf_ ? std::string_view("\r\n") : std::string_view("\n")); }
+    void end_row()
+    {
+        switch (ending_) {
+        case CsvRow::Ending::lf:
+            out_.put('\n');
+            break;
+        case CsvRow::Ending::crlf:
+            out_.write("\r\n");
+            break;
+        case CsvRow::Ending::cr:
+            out_.put('\r');
+            break;
+        }
+    }
 
     // The header with "<name>_value" beside each chosen column; without a header the columns'
     // numbers stand for their names.
-    bool write_header(const std::vector<std::string_view> &names, std::size_t count)
+    bool write_header(const std::vector<std::string_view> &names, std::size_t count, bool after_bom = false)
     {
         for (std::size_t i = 0; i < count; ++i) {
             if (i > 0)
                 out_.put(dialect_.delimiter);
             std::string number = std::to_string(i + 1);
             std::string_view name = csv_.header ? names[i] : std::string_view(number);
-            write_csv_field(out_, name, quoting_);
+            // Unquoted at the start of the output, a name's first bytes would read back as a mark.
+            bool quoted = i == 0 && !after_bom && name.starts_with(CsvParser::kByteOrderMark);
+            write_csv_field(out_, name, quoting_, quoted);
             if (slot(i) >= 0 && !csv_.replace) {
                 out_.put(dialect_.delimiter);
                 write_csv_field(out_, std::string(name) + "_value", quoting_);
@@ -206,7 +244,7 @@ private:
     Output &out_;
     std::vector<int> slot_;  // by 0-based input column: the chosen column's place, or -1
     bool resolved_ = false;
-    bool crlf_ = false;
+    CsvRow::Ending ending_ = CsvRow::Ending::lf;
     bool ending_known_ = false;
     std::uint64_t rows_ = 0;  // data rows
     std::string usage_error_;

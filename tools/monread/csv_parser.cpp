@@ -29,9 +29,14 @@ std::string CsvError::message() const
     switch (kind) {
     case Kind::none:
         return "";
-    case Kind::malformed:
+    case Kind::unterminated_quote:
+        return "malformed CSV at " + where + ": a quoted field is never closed: its closing quote is missing";
+    case Kind::quote_in_unquoted_field:
         return "malformed CSV at " + where +
-               ": an unterminated quote, or a quote inside an unquoted field or after a closing quote";
+               ": a quote inside an unquoted field: quote the whole field and double the quotes inside";
+    case Kind::text_after_closing_quote:
+        return "malformed CSV at " + where +
+               ": text after a closing quote: a quote inside a quoted field is doubled";
     case Kind::too_long:
         return "CSV field too long at " + where + ": more than " +
                std::to_string(CsvParser::kMaxFieldBytes) + " bytes in a field or " +
@@ -44,9 +49,9 @@ std::string CsvError::message() const
     return "";
 }
 
-CsvParser::CsvParser(char delimiter, char quote, CsvRowSink &sink) : sink_(sink)
+CsvParser::CsvParser(char delimiter, char quote, CsvRowSink &sink) : sink_(sink), quote_(quote)
 {
-    csv_init(&parser_, CSV_STRICT | CSV_STRICT_FINI);
+    csv_init(&parser_, CSV_STRICT | CSV_STRICT_FINI | CSV_REPALL_NL);
     csv_set_delim(&parser_, static_cast<unsigned char>(delimiter));
     csv_set_quote(&parser_, static_cast<unsigned char>(quote));
     csv_set_space_func(&parser_, no_blanks);
@@ -65,11 +70,12 @@ void CsvParser::fail(CsvError::Kind kind)
     error_.column = ends_.size() + 1;
 }
 
-void CsvParser::take_parser_error()
+// malformed: what a parse error means where it happened.
+void CsvParser::take_parser_error(CsvError::Kind malformed)
 {
     int code = csv_error(&parser_);
     if (code == CSV_EPARSE)
-        fail(CsvError::Kind::malformed);
+        fail(malformed);
     else if (code == CSV_ENOMEM && csv_get_buffer_size(&parser_) >= kMaxFieldBytes)
         fail(CsvError::Kind::too_long);
     else
@@ -79,6 +85,7 @@ void CsvParser::take_parser_error()
 void CsvParser::on_field(void *bytes, std::size_t size, void *data)
 {
     auto &self = *static_cast<CsvParser *>(data);
+    self.hand_on_row_ended_by_cr();  // a field began after the "\r"
     if (self.error_.kind != CsvError::Kind::none)
         return;
     if (self.bytes_.size() + size + self.ends_.size() > kMaxRowBytes) {  // empty fields count too
@@ -90,47 +97,117 @@ void CsvParser::on_field(void *bytes, std::size_t size, void *data)
     self.ends_.push_back(self.bytes_.size());
 }
 
+// libcsv ends a row at its "\r" and, told to report every line break, hands the "\n" after it
+// on as a row of no fields: a row ended by "\r" waits for what comes next. Other rows of no
+// fields are blank lines, which are no rows.
 void CsvParser::on_row_end(int terminator, void *data)
 {
     auto &self = *static_cast<CsvParser *>(data);
     if (self.error_.kind != CsvError::Kind::none)
         return;
-    CsvRow &row = self.row_;
-    row.fields.clear();
-    std::size_t start = 0;
-    for (std::size_t end : self.ends_) {
-        row.fields.emplace_back(self.bytes_.data() + start, end - start);
-        start = end;
-    }
-    row.crlf = terminator == '\r';
-    row.last = terminator == -1;
-    if (!self.sink_.row(row)) {
-        self.fail(CsvError::Kind::stopped);
+    if (self.after_cr_ && terminator == '\n') {  // no field came between: a field hands it on
+        self.after_cr_ = false;
+        self.hand_on(CsvRow::Ending::crlf, false);
         return;
     }
-    ++self.rows_;
-    self.bytes_.clear();
-    self.ends_.clear();
+    self.hand_on_row_ended_by_cr();
+    if (self.error_.kind != CsvError::Kind::none || self.ends_.empty())
+        return;
+    if (terminator == '\r')
+        self.after_cr_ = true;
+    else
+        self.hand_on(CsvRow::Ending::lf, terminator == -1);
+}
+
+// The row waiting after its "\r", once what follows is not "\n".
+void CsvParser::hand_on_row_ended_by_cr()
+{
+    if (!after_cr_)
+        return;
+    after_cr_ = false;
+    if (error_.kind == CsvError::Kind::none)
+        hand_on(CsvRow::Ending::cr, false);
+}
+
+void CsvParser::hand_on(CsvRow::Ending ending, bool last)
+{
+    CsvRow &row = row_;
+    row.fields.clear();
+    std::size_t start = 0;
+    for (std::size_t end : ends_) {
+        row.fields.emplace_back(bytes_.data() + start, end - start);
+        start = end;
+    }
+    row.ending = ending;
+    row.last = last;
+    row.after_bom = mark_ && rows_ == 0;
+    if (!sink_.row(row)) {
+        fail(CsvError::Kind::stopped);
+        return;
+    }
+    ++rows_;
+    bytes_.clear();
+    ends_.clear();
+}
+
+// The bytes after a byte-order mark at the start of the input, which may come in pieces; the
+// start of one followed by anything else was text, and is parsed as such.
+std::string_view CsvParser::past_byte_order_mark(std::string_view bytes)
+{
+    while (!bytes.empty() && mark_bytes_ < kByteOrderMark.size() && bytes[0] == kByteOrderMark[mark_bytes_]) {
+        ++mark_bytes_;
+        bytes.remove_prefix(1);
+    }
+    if (mark_bytes_ == kByteOrderMark.size()) {
+        mark_settled_ = mark_ = true;
+    } else if (!bytes.empty()) {
+        mark_settled_ = true;
+        parse(kByteOrderMark.substr(0, mark_bytes_));
+    }
+    return bytes;
 }
 
 bool CsvParser::feed(std::string_view bytes)
 {
     if (error_.kind != CsvError::Kind::none)
         return false;
+    if (!mark_settled_)
+        bytes = past_byte_order_mark(bytes);
+    return parse(bytes);
+}
+
+bool CsvParser::parse(std::string_view bytes)
+{
+    if (error_.kind != CsvError::Kind::none)
+        return false;
     if (bytes.empty())
         return true;
     std::size_t parsed = csv_parse(&parser_, bytes.data(), bytes.size(), on_field, on_row_end, this);
-    if (parsed != bytes.size())
-        take_parser_error();
+    if (parsed != bytes.size()) {
+        hand_on_row_ended_by_cr();  // the bad byte is in the row after it
+        // A strict parse stops at the byte it cannot take: a quote there is one inside an
+        // unquoted field; anything else follows a quoted field's closing quote (blanks are data,
+        // so a blank too).
+        bool quote = parsed < bytes.size() && bytes[parsed] == quote_;
+        take_parser_error(quote ? CsvError::Kind::quote_in_unquoted_field
+                                : CsvError::Kind::text_after_closing_quote);
+    }
     return error_.kind == CsvError::Kind::none;
 }
 
 bool CsvParser::finish()
 {
+    if (!mark_settled_) {  // the input was the start of a byte-order mark, or less
+        mark_settled_ = true;
+        parse(kByteOrderMark.substr(0, mark_bytes_));
+    }
     if (error_.kind != CsvError::Kind::none)
         return false;
-    if (csv_fini(&parser_, on_field, on_row_end, this) != 0)
-        take_parser_error();
+    if (csv_fini(&parser_, on_field, on_row_end, this) != 0) {
+        hand_on_row_ended_by_cr();
+        take_parser_error(CsvError::Kind::unterminated_quote);  // the end is only wrong inside quotes
+    }
+    hand_on_row_ended_by_cr();  // the input ended after a "\r"
     return error_.kind == CsvError::Kind::none;
 }
 

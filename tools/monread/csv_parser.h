@@ -14,9 +14,11 @@ namespace monread {
 
 // One parsed row: its fields as they were after unquoting, valid until the next row.
 struct CsvRow {
+    enum class Ending { lf, crlf, cr };
     std::vector<std::string_view> fields;
-    bool crlf = false;  // the row ended with "\r" ("\r\n"), not "\n"
+    Ending ending = Ending::lf;  // the row's line break ("\n" for a last row without one)
     bool last = false;  // the input ended the row: it had no line break
+    bool after_bom = false;  // the first row, after a UTF-8 byte-order mark the input began with
 };
 
 class CsvRowSink {
@@ -30,10 +32,23 @@ protected:
 
 // Why a parse stopped, with where: rows and columns counted from 1, the header being row 1.
 struct CsvError {
-    enum class Kind { none, malformed, too_long, out_of_memory, stopped };
+    enum class Kind {
+        none,
+        unterminated_quote,        // the input ended inside a quoted field
+        quote_in_unquoted_field,   // x"y
+        text_after_closing_quote,  // "x"y
+        too_long,
+        out_of_memory,
+        stopped,
+    };
     Kind kind = Kind::none;
     std::uint64_t row = 0;
     std::uint64_t column = 0;
+    bool malformed() const noexcept
+    {
+        return kind == Kind::unterminated_quote || kind == Kind::quote_in_unquoted_field ||
+               kind == Kind::text_after_closing_quote;
+    }
     std::string message() const;
 };
 
@@ -49,6 +64,10 @@ public:
     CsvParser(const CsvParser &) = delete;
     CsvParser &operator=(const CsvParser &) = delete;
 
+    // A UTF-8 byte-order mark at the very start is no part of the first field: it is read past,
+    // and told with the first row.
+    static constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
     // Parses the next bytes of the input; false once the parse has stopped (see error()).
     bool feed(std::string_view bytes);
     // The end of the input: the last row, if it had no line break; false on an error.
@@ -61,15 +80,24 @@ private:
     static void on_field(void *bytes, std::size_t size, void *self);
     static void on_row_end(int terminator, void *self);
     void fail(CsvError::Kind kind);
-    void take_parser_error();
+    void take_parser_error(CsvError::Kind malformed);
+    std::string_view past_byte_order_mark(std::string_view bytes);
+    bool parse(std::string_view bytes);
+    void hand_on(CsvRow::Ending ending, bool last);
+    void hand_on_row_ended_by_cr();
 
     csv_parser parser_;
     CsvRowSink &sink_;
+    char quote_;
     std::string bytes_;                     // the fields of the row so far, end to end
     std::vector<std::size_t> ends_;         // where each field ends in bytes_
     CsvRow row_;
+    bool after_cr_ = false;  // bytes_ is a row that ended with "\r": the next byte tells "\r\n"
     std::uint64_t rows_ = 0;
     CsvError error_;
+    std::size_t mark_bytes_ = 0;  // of the byte-order mark, seen at the start so far
+    bool mark_settled_ = false;   // whether the input begins with one is known
+    bool mark_ = false;
 };
 
 }  // namespace monread

@@ -36,11 +36,11 @@ private:
     bool special_[256] = {};
 };
 
-// Appends field to out, quoted when it must be.
+// Appends field to out, quoted when it must be or when quoted is set.
 template <typename Sink>
-void write_csv_field(Sink &out, std::string_view field, const CsvQuoting &quoting)
+void write_csv_field(Sink &out, std::string_view field, const CsvQuoting &quoting, bool quoted = false)
 {
-    if (!quoting.needs_quotes(field)) {
+    if (!quoted && !quoting.needs_quotes(field)) {
         out.write(field);
         return;
     }

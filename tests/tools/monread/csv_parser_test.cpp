@@ -15,11 +15,13 @@ using Rows = std::vector<std::vector<std::string>>;
 
 struct Collect final : CsvRowSink {
     Rows rows;
-    std::vector<bool> crlf;
+    std::vector<CsvRow::Ending> endings;
+    std::vector<bool> bom;
     bool row(const CsvRow &row) override
     {
         rows.emplace_back(row.fields.begin(), row.fields.end());
-        crlf.push_back(row.crlf);
+        endings.push_back(row.ending);
+        bom.push_back(row.after_bom);
         return true;
     }
 };
@@ -28,7 +30,8 @@ struct Parsed {
     bool ok;
     Rows rows;
     CsvError error;
-    std::vector<bool> crlf;
+    std::vector<CsvRow::Ending> endings;
+    std::vector<bool> bom;
 };
 
 // chunk 0: the whole input in one feed.
@@ -41,7 +44,7 @@ Parsed parse(const std::string &text, std::size_t chunk = 0, char delimiter = ',
     for (std::size_t i = 0; ok && i < text.size(); i += step)
         ok = parser.feed(std::string_view(text).substr(i, step));
     ok = ok && parser.finish();
-    return {ok, sink.rows, parser.error(), sink.crlf};
+    return {ok, sink.rows, parser.error(), sink.endings, sink.bom};
 }
 
 TEST(CsvParser, RowsAsTheyAreWritten)
@@ -72,6 +75,38 @@ TEST(CsvParser, RowsAsTheyAreWritten)
     }
 }
 
+TEST(CsvParser, ByteOrderMarkAtTheStartIsReadPastAndTold)
+{
+    const std::string bom = "\xEF\xBB\xBF";
+    struct Case {
+        std::string text;
+        Rows rows;
+        bool bom;
+    };
+    const Case cases[] = {
+        {bom + "amount,b\n1,2\n", {{"amount", "b"}, {"1", "2"}}, true},
+        {bom + "\"amount\",b\n", {{"amount", "b"}}, true},       // a quoted name after it
+        {bom + "\n\na\n", {{"a"}}, true},                          // blank lines after it
+        {bom, {}, false},                                           // no row to tell it with
+        {"\xEF\xBB" "x\n", {{"\xEF\xBB" "x"}}, false},            // part of one is data
+        {"\xEF\xBB", {{"\xEF\xBB"}}, false},
+        {"a\n" + bom + "b\n", {{"a"}, {bom + "b"}}, false},         // only the first bytes
+        {bom + bom + "a\n", {{bom + "a"}}, true},                    // only one
+    };
+    for (const Case &c : cases) {
+        for (std::size_t chunk : {std::size_t{0}, std::size_t{1}, std::size_t{2}}) {
+            SCOPED_TRACE(testing::Message() << testing::PrintToString(c.text) << " in chunks of " << chunk);
+            Parsed p = parse(c.text, chunk);
+            EXPECT_TRUE(p.ok) << p.error.message();
+            EXPECT_EQ(p.rows, c.rows);
+            std::vector<bool> told(p.rows.size(), false);
+            if (c.bom)
+                told[0] = true;
+            EXPECT_EQ(p.bom, told);
+        }
+    }
+}
+
 TEST(CsvParser, DelimiterAndQuoteAreChosen)
 {
     Parsed p = parse("id;text;amount\n1;'Kaffee; gro\xC3\x9F';'1.234,56 \xE2\x82\xAC'\n", 0, ';', '\'');
@@ -83,36 +118,69 @@ TEST(CsvParser, DelimiterAndQuoteAreChosen)
 
 TEST(CsvParser, LineEndingOfEachRowIsKept)
 {
-    Parsed p = parse("a\r\nb\nc");
-    EXPECT_EQ(p.crlf, (std::vector<bool>{true, false, false}));
+    using E = CsvRow::Ending;
+    struct Case {
+        std::string text;
+        Rows rows;
+        std::vector<E> endings;
+    };
+    const Case cases[] = {
+        {"a\r\nb\nc", {{"a"}, {"b"}, {"c"}}, {E::crlf, E::lf, E::lf}},
+        {"a\rb\r\nc\n", {{"a"}, {"b"}, {"c"}}, {E::cr, E::crlf, E::lf}},
+        {"a,1\rb,2\r", {{"a", "1"}, {"b", "2"}}, {E::cr, E::cr}},           // the input ends after a CR
+        {"a\r\rb\n\r\nc\r", {{"a"}, {"b"}, {"c"}}, {E::cr, E::lf, E::cr}},  // blank lines are no rows
+        {"\"x\ry\"\r\"z\"\r\n", {{"x\ry"}, {"z"}}, {E::cr, E::crlf}},   // a CR inside quotes is data
+        {"a\r\n\nb\r", {{"a"}, {"b"}}, {E::crlf, E::cr}},
+    };
+    for (const Case &c : cases) {
+        for (std::size_t chunk : {std::size_t{0}, std::size_t{1}, std::size_t{2}}) {
+            SCOPED_TRACE(testing::Message() << testing::PrintToString(c.text) << " in chunks of " << chunk);
+            Parsed p = parse(c.text, chunk);
+            EXPECT_TRUE(p.ok) << p.error.message();
+            EXPECT_EQ(p.rows, c.rows);
+            EXPECT_EQ(p.endings, c.endings);
+        }
+    }
+    // A row ended by a lone CR is handed on before an error in the row after it.
+    Parsed bad = parse("a\rb\"\n", 1);
+    EXPECT_EQ(bad.rows, (Rows{{"a"}}));
+    EXPECT_EQ(bad.error.row, 2u);
+    EXPECT_EQ(bad.error.column, 1u);
 }
 
-TEST(CsvParser, MalformedInputStopsAtItsRowAndColumn)
+TEST(CsvParser, MalformedInputStopsAtItsRowAndColumnWithItsCause)
 {
+    using Kind = CsvError::Kind;
     struct Case {
         std::string text;
         std::uint64_t row, column;
         std::size_t rows_before;
+        Kind kind;
+        std::string says;
     };
     const Case cases[] = {
-        {"a,b\n1,\"open\n2,3\n", 2, 2, 1},   // an unterminated quote runs to the end
-        {"a,b\n1,x\"y\n", 2, 2, 1},          // a quote inside an unquoted field
-        {"a,b\n1,\"x\"y\n", 2, 2, 1},        // text after a closing quote
-        {"\"a\"\"\n", 1, 1, 0},
-        {"1;\"1.234,56 \xE2\x82\xAC\"\n", 1, 1, 0},  // read with the wrong delimiter: refused, not misread
+        {"a,b\n1,\"open\n2,3\n", 2, 2, 1, Kind::unterminated_quote, "a quoted field is never closed"},
+        {"a,b\n1,x\"y\n", 2, 2, 1, Kind::quote_in_unquoted_field, "a quote inside an unquoted field"},
+        {"a,b\n1,\"x\"y\n", 2, 2, 1, Kind::text_after_closing_quote, "text after a closing quote"},
+        {"a,b\n1,\"x\" \n", 2, 2, 1, Kind::text_after_closing_quote, "text after a closing quote"},
+        {"\"a\"\"\n", 1, 1, 0, Kind::unterminated_quote, "a quoted field is never closed"},
+        // read with the wrong delimiter: refused, not misread
+        {"1;\"1.234,56 \xE2\x82\xAC\"\n", 1, 1, 0, Kind::quote_in_unquoted_field, "a quote inside an unquoted field"},
     };
     for (const Case &c : cases) {
         for (std::size_t chunk : {std::size_t{0}, std::size_t{1}}) {
             SCOPED_TRACE(testing::PrintToString(c.text));
             Parsed p = parse(c.text, chunk);
             EXPECT_FALSE(p.ok);
-            EXPECT_EQ(p.error.kind, CsvError::Kind::malformed);
+            EXPECT_EQ(p.error.kind, c.kind);
             EXPECT_EQ(p.error.row, c.row);
             EXPECT_EQ(p.error.column, c.column);
             EXPECT_EQ(p.rows.size(), c.rows_before);  // the bad row is never handed on
-            EXPECT_NE(p.error.message().find("row " + std::to_string(c.row) + ", column " +
-                                             std::to_string(c.column)),
-                      std::string::npos);
+            // One cause, the one found, after where it was.
+            EXPECT_EQ(p.error.message().rfind("malformed CSV at row " + std::to_string(c.row) +
+                                              ", column " + std::to_string(c.column) + ": " + c.says, 0),
+                      0u) << p.error.message();
+            EXPECT_EQ(p.error.message().find(", or "), std::string::npos) << p.error.message();
         }
     }
 }

@@ -135,14 +135,19 @@ TEST(MonreadCsv, MalformedInputStopsAfterTheRowsBefore)
         std::string input, says;
     };
     const Case cases[] = {
-        {"a,b\n1,2 " + kEuro + "\n2,\"3 " + kEuro + "\n4,5\n", "row 3, column 2"},  // unterminated
-        {"a,b\n1,2 " + kEuro + "\n2,3\"x\n", "row 3, column 2"},                        // stray quote
+        {"a,b\n1,2 " + kEuro + "\n2,\"3 " + kEuro + "\n4,5\n",
+         "row 3, column 2: a quoted field is never closed: its closing quote is missing\n"},
+        {"a,b\n1,2 " + kEuro + "\n2,3\"x\n",
+         "row 3, column 2: a quote inside an unquoted field: quote the whole field and double the "
+         "quotes inside\n"},
+        {"a,b\n1,2 " + kEuro + "\n2,\"3\"x\n",
+         "row 3, column 2: text after a closing quote: a quote inside a quoted field is doubled\n"},
     };
     for (const Case &c : cases) {
         Result r = csv({"--csv", "-c", "b", "NLMNLEUR"}, c.input);
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out, "a,b,b_value\n1,2 " + kEuro + ",2\n");
-        EXPECT_EQ(r.err.rfind("monread: standard input: malformed CSV at " + c.says + ":", 0), 0u) << r.err;
+        EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1), "monread: standard input: malformed CSV at " + c.says);
     }
 }
 
@@ -176,6 +181,75 @@ TEST(MonreadCsv, UsageErrorsComeBeforeAnyOutput)
         EXPECT_EQ(r.err.rfind(c.says, 0), 0u) << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     }
+}
+
+TEST(MonreadCsv, EachRowEndsAsItCame)
+{
+    // Old spreadsheet saves end rows with a lone CR; a file pieced together may mix endings.
+    const std::string input = "a,b\r1,x\r\n2,y\n3,\"z\rz\"\r4,w";
+    const std::string out = "a,a_value,b\r1,1,x\r\n2,2,y\n3,3,\"z\rz\"\r4,4,w\r";
+    Result r = csv({"--csv", "-c", "a", "NLMNLEUR"}, input);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, out);
+    r = csv({"--csv", "--replace", "-c", "a", "NLMNLEUR"}, "a,b\r1,x\r");
+    EXPECT_EQ(r.out, "a,b\r1,x\r");
+    EXPECT_EQ(r.err, "monread: 1 row read; \"a\": 0 missing, 0 refused, 0 cut\n");
+}
+
+TEST(MonreadCsv, ByteOrderMarkIsReadPastAndWrittenBack)
+{
+    const std::string bom = "\xEF\xBB\xBF";
+    struct Case {
+        std::vector<std::string> args;
+        std::string input, out;
+    };
+    const Case cases[] = {
+        {{"--csv", "-c", "amount", "NLMNLEUR"}, bom + "amount,n\r\n2,x\r\n", bom + "amount,amount_value,n\r\n2,2,x\r\n"},
+        {{"--csv", "-c", "amount", "NLMNLEUR"}, bom + "\"amount\",n\n2,x\n", bom + "amount,amount_value,n\n2,2,x\n"},
+        {{"--csv", "--replace", "-c", "amount", "NLMNLEUR"}, bom + "amount,n\n2,x\n", bom + "amount,n\n2,x\n"},
+        {{"--csv", "-c", "1", "NLMNLEUR"}, bom + "amount,n\n2,x\n", bom + "amount,amount_value,n\n2,2,x\n"},
+        {{"--tsv", "-H", "-c", "1", "NLMNLEUR"}, bom + "2\tx\n", bom + "1\t1_value\t2\n2\t2\tx\n"},
+        {{"--csv", "-c", "amount", "NLMNLEUR"}, "amount\n2\n", "amount,amount_value\n2,2\n"},  // none, none added
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args) + " " + testing::PrintToString(c.input));
+        Result r = csv(c.args, c.input);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, c.out);
+    }
+    // A first name that begins with the mark's bytes where the file has none at its start (after
+    // a blank line, or quoted) keeps them: quoted, so that reading the output back does too.
+    for (const std::string &input : {"\n" + bom + "a,b\n1,2\n", "\"" + bom + "a\",b\n1,2\n"}) {
+        SCOPED_TRACE(testing::PrintToString(input));
+        Result first = csv({"--csv", "-c", "b", "NLMNLEUR"}, input);
+        EXPECT_EQ(first.out, "\"" + bom + "a\",b,b_value\n1,2,2\n");
+        Result again = csv({"--csv", "-c", bom + "a", "NLMNLEUR"}, first.out);
+        EXPECT_EQ(again.status, 0) << again.err;
+    }
+    // Not in the list of the header's columns either.
+    Result r = csv({"--csv", "-c", "x", "NLMNLEUR"}, bom + "amount\n2\n");
+    EXPECT_EQ(r.err, "monread: column \"x\" is not in the header; its columns are 1 \"amount\"\n");
+}
+
+TEST(MonreadCsv, NameTheHeaderHasTwiceIsAUsageErrorThatTellsHowToChoose)
+{
+    const std::string table = "id,amount,note,amount\n1,2,x,3\n";
+    Result r = csv({"--csv", "-c", "amount", "NLMNLEUR"}, table);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "monread: column \"amount\" is in the header twice, as columns 2 and 4: "
+                     "choose one by number (-c 2 or -c 4)\n");
+    r = csv({"--csv", "-c", "a", "NLMNLEUR"}, "a;b,a,a,a\n1,2,3,4\n");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "monread: column \"a\" is in the header 3 times, as columns 2, 3 and 4: "
+                     "choose one by number (-c 2, -c 3 or -c 4)\n");
+    // By number either one is taken; a name the header has once is no error.
+    r = csv({"--csv", "-c", "4", "NLMNLEUR"}, table);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "id,amount,note,amount,amount_value\n1,2,x,3,3\n");
+    r = csv({"--csv", "-c", "note", "NLMNLEUR"}, "id,amount,note,amount\n1,2,3,4\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "id,amount,note,note_value,amount\n1,2,3,3,4\n");
 }
 
 TEST(MonreadCsv, FileNamedAfterTheInputFormatOrWithInput)
