@@ -48,7 +48,10 @@ def check_installed(python, site_dir, cwd, env):
 
 def test_cmake_install_puts_the_package_where_the_interpreter_looks(build_dir, tmp_path):
     prefix = tmp_path / "prefix"
-    run(["cmake", "--install", str(build_dir), "--prefix", str(prefix)])
+    # The library's and the Python package's components: the PostgreSQL one installs into the
+    # server's folders, which a prefix does not move, and a test writes only inside its own.
+    for component in ("Unspecified", "python"):
+        run(["cmake", "--install", str(build_dir), "--prefix", str(prefix), "--component", component])
     relative = os.environ["MONRD_TEST_PYTHON_INSTALL_DIR"]
     site_dir = prefix / relative
     assert (site_dir / "monrd" / "__init__.pyi").is_file() and (site_dir / "monrd" / "py.typed").is_file()
