@@ -23,9 +23,9 @@ INFORMAT is NAME, NAMEw. or NAMEw.d, in any case: NLMNLEUR, NLMNLEUR12., nlmnleu
 NLMNL... formats read amounts with the currency's local symbol (1.234,56 €), NLMNI...
 formats amounts with its three-letter code (EUR 1.234,56). Without a width a field is
 read whole: a strict read takes up to 32 bytes, a guarded one refuses a field too long
-to be an amount; with a width w, its first w bytes. Decimals d (0 to 31)
-do not scale a value: a field without a decimal point reads as a whole number
-(NLMNLEUR12.2 reads 1234 as 1234); --output fixed writes d places.
+to be an amount; with a width w, a strict read takes its first w bytes and a guarded
+one refuses a longer field. Decimals d (0 to 31) do not scale a value: a field without
+a decimal point reads as a whole number (NLMNLEUR12.2 reads 1234 as 1234).
 
 Options:
   --locale NAME    monetary conventions of locale NAME (default: the first of LC_ALL,
@@ -48,7 +48,8 @@ Options:
                    (--strict, --lenient and --auto exclude each other)
   --bank-markers   a leading or trailing CR (credit) or DR/DB (debit) is the sign
                    (a preparation: not with --strict)
-  --output FORM    "fixed": each value with the input format's decimals (1234.50);
+  --output FORM    "fixed": each value at its currency's minor units (1234.50), exact
+                   from the field's digits, else refused;
                    "shortest" (the default): the fewest digits that read back
                    A prepared field the guard cannot be sure of prints "."; the refused
                    fields are counted on standard error.
