@@ -119,10 +119,17 @@ Match form_at(const char *text, std::size_t size, std::size_t i, const FormLeads
     auto starts_here = [&](std::size_t f) {
         return !c.all || leads.lead[f] == 0 || leads.lead[f] == text[i];
     };
+    std::size_t solid = i + 1;
+    while (solid < size && text[solid] == ' ')
+        ++solid;
+    const char after_lead = solid < size ? text[solid] : 0;
+    auto cannot_match = [&](std::size_t f) {
+        return leads.next_solid[f] != 0 && leads.next_solid[f] != after_lead;
+    };
     std::size_t own = kMaxForms;
     for (std::size_t k = c.begin; k < c.end; ++k) {
         std::size_t f = c.form(k);
-        if (leads.token[f] == kFormOther || !starts_here(f))
+        if (leads.token[f] == kFormOther || !starts_here(f) || cannot_match(f))
             continue;
         if (std::size_t length = form_length(text, size, i, leads, f)) {
             best = {length, leads.token[f]};
@@ -140,7 +147,7 @@ Match form_at(const char *text, std::size_t size, std::size_t i, const FormLeads
         return best;
     for (std::size_t k = c.begin; k < c.end; ++k) {
         std::size_t f = c.form(k);
-        if (leads.token[f] != kFormOther || !starts_here(f))
+        if (leads.token[f] != kFormOther || !starts_here(f) || cannot_match(f))
             continue;
         std::size_t length = form_length(text, size, i, leads, f);
         if (length > best.length)
@@ -184,6 +191,10 @@ void make_pattern(std::string_view form, std::size_t f, FormLeads &out)
         k += cp.size;
     }
     out.pattern_size[f] = fits ? static_cast<std::uint8_t>(size) : FormLeads::kNoPattern;
+    std::size_t k = 1;
+    while (fits && k < size && (out.blank_runs[f] >> k & 1))
+        ++k;
+    out.next_solid[f] = fits && k < size && !(out.blank_runs[f] & 1) ? pattern[k] : 0;
 }
 
 // The byte a form's match starts with after step 1; 0 for a blank or a mark.

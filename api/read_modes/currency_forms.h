@@ -35,6 +35,9 @@ struct FormLeads {
     char pattern[kMaxForms][kMaxPattern] = {};
     std::uint32_t blank_runs[kMaxForms] = {};
     std::uint8_t pattern_size[kMaxForms] = {};
+    // The byte a match has first after its lead and any blanks (0: none, or any): a form whose
+    // byte is not the text's there cannot match, found at one compare.
+    char next_solid[kMaxForms] = {};
     // For each of the currency's own forms, the bytes that may come next (after any blanks)
     // where a longer form of another currency goes on past it, as a set of 256 bits: those
     // forms are tried only there.
