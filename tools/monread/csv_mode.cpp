@@ -13,6 +13,7 @@
 #include "csv_writer.h"
 #include "cut_limit.h"
 #include "exit_status.h"
+#include "stop_signal.h"
 
 namespace monread {
 namespace {
@@ -85,6 +86,8 @@ public:
 
     bool row(const CsvRow &row) override
     {
+        if (stop_signal() != 0)
+            return false;  // a signal: the rows written so far are the output
         if (!ending_known_ || !row.last)
             ending_ = row.ending;  // a last row without a line break ends as the one before it
         ending_known_ = true;
@@ -288,7 +291,8 @@ int run_csv(const CsvCommandLine &csv, const CsvRunSettings &settings, Output &o
     std::uint64_t done = 0;
     int read_error = 0;
     bool parsed = true;
-    for (;;) {
+    // A signal ends the read between rows; the row the parser holds unfinished is dropped.
+    while (stop_signal() == 0) {
         ssize_t n = ::read(settings.input_fd, buffer.data(), buffer.size());
         if (n < 0 && errno == EINTR)
             continue;
@@ -327,6 +331,10 @@ int run_csv(const CsvCommandLine &csv, const CsvRunSettings &settings, Output &o
     if (!flushed) {
         complain(std::string("cannot write the output: ") + std::strerror(out.error()));
         return kInputOutput;
+    }
+    if (stop_signal() != 0) {
+        complain(std::string("stopped by ") + stop_signal_name(stop_signal()));
+        status = stopped_status(stop_signal());
     }
     complain(summary(table));
     return status;

@@ -82,7 +82,8 @@ Exit status: 0 when every field was read (missing values included), 1 when the i
 could not be read, a table is malformed or the output could not be written, 2 for a
 usage error (unknown option or input format, bad width, a locale or encoding that
 cannot be had, a module that cannot be loaded), 248 when a module ran out of memory
-("fatal error 1016"). Fields longer than the width they are read with are counted, and
+("fatal error 1016"), 128 + the signal when SIGINT, SIGTERM or SIGHUP stopped it (the
+output then ends on a whole line or row). Fields longer than the width they are read with are counted, and
 the count is reported on standard error, as are the fields the guard refused.
 )";
 

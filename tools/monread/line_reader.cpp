@@ -32,6 +32,10 @@ bool LineReader::fill()
     if (eof_)
         return false;
     for (;;) {
+        if (stop_ != nullptr && *stop_ != 0) {
+            stopped_ = eof_ = true;
+            return false;
+        }
         ssize_t n = ::read(fd_, buffer_.data() + end_, buffer_.size() - end_);
         if (n > 0) {
             end_ += static_cast<std::size_t>(n);
@@ -71,8 +75,10 @@ bool LineReader::skip_rest_of_long_line(std::size_t &size, char &last)
 
 bool LineReader::next_from_more(std::string_view &line, std::size_t &size)
 {
-    // Called when no "\n" is in what is buffered.
+    // Called when no "\n" is in what is buffered. Once stopped, what is left is no whole line.
     for (;;) {
+        if (stopped_)
+            return false;
         // Move what is buffered to the front and read more.
         if (begin_ > 0) {
             std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
@@ -86,7 +92,7 @@ bool LineReader::next_from_more(std::string_view &line, std::size_t &size)
                 size = line.size();
                 return true;
             }
-            if (end_ == 0)
+            if (end_ == 0 || stopped_)
                 return false;
             line = without_cr(std::string_view(buffer_.data(), end_));
             size = line.size();
@@ -100,6 +106,8 @@ bool LineReader::next_from_more(std::string_view &line, std::size_t &size)
         char last = buffer_[end_ - 1];
         begin_ = end_;
         skip_rest_of_long_line(size, last);
+        if (stopped_)
+            return false;
         if (last == '\r')
             --size;
         line = long_line_;

@@ -1,6 +1,7 @@
 // Lines of a file descriptor through one large buffer, with no allocation per line.
 #pragma once
 
+#include <csignal>
 #include <cstddef>
 #include <cstring>
 #include <memory>
@@ -42,6 +43,11 @@ public:
 
     int error() const noexcept { return error_; }  // errno of a failed read, else 0
 
+    // A read interrupted while *flag is not 0 ends the input there: next() then gives no more
+    // lines, and a line begun but not ended is dropped rather than given as a whole one.
+    void stop_when(const volatile std::sig_atomic_t &flag) noexcept { stop_ = &flag; }
+    bool stopped() const noexcept { return stopped_; }
+
 private:
     // The next line when its "\n" is buffered, without one "\r" before it; begin_ moves past it.
     bool take_buffered(std::string_view &line) noexcept
@@ -67,6 +73,8 @@ private:
     std::size_t end_ = 0;
     bool eof_ = false;
     int error_ = 0;
+    const volatile std::sig_atomic_t *stop_ = nullptr;
+    bool stopped_ = false;
     std::size_t kept_;
     std::string long_line_;
 };

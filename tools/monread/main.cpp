@@ -25,6 +25,7 @@
 #include "number_text.h"
 #include "monrd/monrd.h"
 #include "output.h"
+#include "stop_signal.h"
 
 #ifndef MONREAD_VERSION
 #error "MONREAD_VERSION: the project's version must be compiled in"
@@ -253,6 +254,8 @@ int run(int argc, char **argv)
         return kUsage;
     }
 
+    // From here a signal ends the run after the row in hand, with the usual closing messages.
+    catch_stop_signals();
     int fd = STDIN_FILENO;
     std::string input_name = "standard input";
     if (line.input && *line.input != "-") {
@@ -278,16 +281,21 @@ int run(int argc, char **argv)
     Reader reader(*runtime, *format, *locale, encoding, line.explain, read_opts, style, out);
     int status = kDone;
     if (!line.fields.empty()) {
-        for (std::string_view field : line.fields)
+        for (std::string_view field : line.fields) {
+            if (stop_signal() != 0)
+                break;
             reader.field(field, field.size());
+        }
     } else {
         LineReader lines(fd);
+        lines.stop_when(stop_signal_number);
         std::string_view text;
         std::size_t size = 0;
         std::array<std::string_view, Reader::kBatch> batch;
         std::unique_ptr<ProgressBar> progress = line_progress(fd, progress_choice(line));
-        // Once the output cannot be written there is no point reading on.
-        while (out.error() == 0) {
+        // Once the output cannot be written there is no point reading on; a signal ends the run
+        // between batches of whole lines.
+        while (out.error() == 0 && stop_signal() == 0) {
             // The lines already read, in batches that stop where the progress is shown.
             std::size_t to_progress = kLinesPerProgress - reader.fields() % kLinesPerProgress;
             std::size_t n = lines.buffered(std::span(batch).first(std::min(batch.size(), to_progress)));
@@ -313,6 +321,11 @@ int run(int argc, char **argv)
     if (!out.flush()) {
         complain(std::string("cannot write the output: ") + std::strerror(out.error()));
         return kInputOutput;
+    }
+    if (stop_signal() != 0) {
+        complain(std::string("stopped by ") + stop_signal_name(stop_signal()) + " after " +
+                 std::to_string(reader.fields()) + (reader.fields() == 1 ? " field" : " fields"));
+        status = stopped_status(stop_signal());
     }
     if (reader.cut() > 0) {
         // The most any field is read to: its width, or the maximum width without one.

@@ -139,3 +139,27 @@ TEST(LineReader, ReadErrorEndsTheLinesAndIsReported)
 }
 
 }  // namespace
+
+// A stop asked for between lines ends the lines there: the line begun after them is not given as
+// a last line, though the input ends with it.
+TEST(LineReader, StopDropsTheLineBegunAndGivesNoMore)
+{
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const std::string input = "one\ntwo without its end";
+    ASSERT_EQ(::write(fds[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
+    ::close(fds[1]);
+    volatile std::sig_atomic_t stop = 0;
+    monread::LineReader reader(fds[0], 64, 8);
+    reader.stop_when(stop);
+    std::string_view line;
+    std::size_t size = 0;
+    ASSERT_TRUE(reader.next(line, size));
+    EXPECT_EQ(line, "one");
+    stop = SIGINT;
+    EXPECT_FALSE(reader.next(line, size)) << "gave \"" << line << "\"";
+    EXPECT_FALSE(reader.next(line, size));
+    EXPECT_TRUE(reader.stopped());
+    EXPECT_EQ(reader.error(), 0);
+    ::close(fds[0]);
+}

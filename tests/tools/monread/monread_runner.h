@@ -69,28 +69,9 @@ struct Run {
     std::string directory;  // where it runs; empty: here
 };
 
-inline Result run(const Run &how)
+// The environment of a run: the inherited one without locale and monrd variables, then how.env.
+inline std::vector<std::string> environment(const Run &how)
 {
-    Scratch scratch;
-    std::string in = scratch.write("stdin", how.input);
-    std::string out = how.stdout_to.empty() ? scratch.file("stdout") : how.stdout_to;
-    std::string err = scratch.file("stderr");
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (!how.directory.empty())
-        posix_spawn_file_actions_addchdir_np(&actions, how.directory.c_str());
-
-    std::vector<std::string> argv_text = {how.program};
-    argv_text.insert(argv_text.end(), how.args.begin(), how.args.end());
-    std::vector<char *> argv;
-    for (auto &a : argv_text)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-
     // A variable the run sets replaces the inherited one: the program would see only the first
     // of two entries of the same name, which is the inherited one.
     std::vector<std::string> env_text;
@@ -113,6 +94,32 @@ inline Result run(const Run &how)
         env_text.push_back(lsan + "print_suppressions=0");
     for (const auto &[name, value] : how.env)
         env_text.push_back(name + "=" + value);
+    return env_text;
+}
+
+inline Result run(const Run &how)
+{
+    Scratch scratch;
+    std::string in = scratch.write("stdin", how.input);
+    std::string out = how.stdout_to.empty() ? scratch.file("stdout") : how.stdout_to;
+    std::string err = scratch.file("stderr");
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (!how.directory.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, how.directory.c_str());
+
+    std::vector<std::string> argv_text = {how.program};
+    argv_text.insert(argv_text.end(), how.args.begin(), how.args.end());
+    std::vector<char *> argv;
+    for (auto &a : argv_text)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    std::vector<std::string> env_text = environment(how);
     std::vector<char *> envp;
     for (auto &e : env_text)
         envp.push_back(e.data());
