@@ -86,6 +86,7 @@ void prepare(const PrepareRequest &request, Prepared &out) noexcept
     out.size = out.plain_size = 0;
     out.value_known = false;
     out.places = -1;
+    out.text_is_plain = false;
     if (request.field.size() > kMaxPreparedField)
         return refuse(out, "the field is longer than a prepared read takes");
     if (!request.automatic && request.conventions == nullptr)
@@ -131,8 +132,9 @@ void prepare(const PrepareRequest &request, Prepared &out) noexcept
         return;
     }
     if (parts.kind == AmountParts::Kind::accounting_zero) {
-        out.text[0] = out.plain[0] = '0';
-        out.size = out.plain_size = 1;
+        out.plain[0] = '0';
+        out.plain_size = 1;
+        out.text_is_plain = true;
         out.value = 0;
         out.value_known = true;
         out.digits = 0;
@@ -163,8 +165,7 @@ void prepare(const PrepareRequest &request, Prepared &out) noexcept
     plain_numbers(out.plain, p, out);
 
     if (request.automatic) {
-        move_bytes(out.text, out.plain, p);
-        out.size = p;
+        out.text_is_plain = true;  // the plain amount is what the input format reads, in C
     } else {
         // In the locale's conventions: the digits without grouping (which a separator of several
         // bytes would only lengthen), the locale's point.

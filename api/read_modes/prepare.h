@@ -54,8 +54,9 @@ enum class Verdict : unsigned char {
 struct Prepared {
     Verdict verdict = Verdict::refused;
     const char *reason = "";  // a sentence, when refused
-    char text[kPreparedCapacity];  // what the input format reads (size bytes of it)
-    std::size_t size = 0;
+    char text[kPreparedCapacity];  // what the input format reads (size bytes of it), unless
+    std::size_t size = 0;          // text_is_plain: then it reads plain
+    bool text_is_plain = false;
     // The same amount as "[-]digits[.digits]", whatever the conventions: what the read must give.
     char plain[kPreparedCapacity];
     std::size_t plain_size = 0;
@@ -67,7 +68,10 @@ struct Prepared {
     std::int64_t digits = 0;
     int places = -1;
 
-    std::string_view prepared() const noexcept { return {text, size}; }
+    std::string_view prepared() const noexcept
+    {
+        return text_is_plain ? std::string_view(plain, plain_size) : std::string_view(text, size);
+    }
     std::string_view plain_text() const noexcept { return {plain, plain_size}; }
 };
 
