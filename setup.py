@@ -1,5 +1,7 @@
-"""pip install . : builds the Python package monrd with CMake (the extension, the two modules it
-loads and the compiled locales) and ships all of it inside the package folder.
+"""pip install . : builds the Python package monrd with CMake (the extension, the library and the
+two modules it loads) and ships all of it inside the package folder. It ships no compiled
+locales: a read takes the system's locale, else compiles it on first use into the user's cache
+(with localedef and the system's locale sources).
 
 Needs what the CMake build needs (cmake, a C++20 compiler, pybind11-dev, python3-dev, the
 locales sources) and nothing from the network: pip install --no-build-isolation .
@@ -34,7 +36,9 @@ class CMakeBuild(build_ext):
         generator = ["-G", "Ninja"] if shutil.which("ninja") else []
         subprocess.run(["cmake", "-S", str(ROOT), "-B", str(build), *generator,
                         "-DCMAKE_BUILD_TYPE=Release", "-DMONRD_BUILD_TESTS=OFF",
-                        "-DMONRD_BUILD_BENCH=OFF", "-DMONRD_BUILD_PYTHON=ON",
+                        "-DMONRD_BUILD_BENCH=OFF", "-DMONRD_BUILD_LOCALES=OFF",
+                        "-DMONRD_BUILD_POSTGRESQL=OFF", "-DMONRD_BUILD_PYTHON=ON",
+                        "-DMONRD_PYTHON_SELF_CONTAINED=ON",
                         f"-DPython_EXECUTABLE={sys.executable}",
                         "-DMONRD_PYTHON_INSTALL_DIR=site"], check=True)
         parallel = os.environ.get("CMAKE_BUILD_PARALLEL_LEVEL", str(os.cpu_count() or 1))

@@ -3,21 +3,46 @@
 # works wherever it is put: monread finds the library through its RUNPATH ($ORIGIN), the library
 # finds the modules and locales relative to itself, the CMake package and monrd.pc find the
 # prefix relative to themselves.
+#
+# Components: the default one (monread, the library and its development files), "python" (the
+# Python package) and "postgresql" (the extension). Each carries the runtime it needs, the library,
+# the modules and the shipped locales, into the same folders under the prefix: any of them works
+# installed alone, and installed together they store each file once.
 include(CMakePackageConfigHelpers)
 
 set(MONRD_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/monrd)
 
+# monrd_install_runtime(COMPONENT): the library, the modules and the shipped locales.
+function(monrd_install_runtime component)
+  if(component STREQUAL "Unspecified")
+    install(TARGETS monrd_api EXPORT monrdTargets LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+            COMPONENT ${component})
+  else()
+    install(TARGETS monrd_api LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+            COMPONENT ${component} NAMELINK_SKIP)
+  endif()
+  install(TARGETS monrdloc monrdint LIBRARY DESTINATION ${MONRD_INSTALL_MODULEDIR}
+          COMPONENT ${component})
+  if(MONRD_BUILD_LOCALES)
+    # The shipped ones only (the build also compiles locales for its tests); a locale that is
+    # not shipped is compiled into the user's cache on first use.
+    list(TRANSFORM MONRD_SHIPPED_LOCALE_NAMES PREPEND ${MONRD_LOCALE_DIR}/ OUTPUT_VARIABLE dirs)
+    install(DIRECTORY ${dirs} DESTINATION ${MONRD_INSTALL_LOCALEDIR} COMPONENT ${component}
+            USE_SOURCE_PERMISSIONS)
+  endif()
+endfunction()
+
 install(TARGETS monread RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(TARGETS monrdloc monrdint LIBRARY DESTINATION ${MONRD_INSTALL_MODULEDIR})
-install(TARGETS monrd_api EXPORT monrdTargets
-  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+monrd_install_runtime(Unspecified)
 install(FILES ${PROJECT_SOURCE_DIR}/api/include/monrd/monrd.h
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/monrd)
 install(FILES ${PROJECT_BINARY_DIR}/tools/monread/monread.1
   DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-if(MONRD_BUILD_LOCALES)
-  install(DIRECTORY ${MONRD_LOCALE_DIR}/ DESTINATION ${MONRD_INSTALL_LOCALEDIR}
-    USE_SOURCE_PERMISSIONS)
+if(TARGET monrd_postgresql)
+  monrd_install_runtime(postgresql)
+endif()
+if(TARGET monrd_python AND NOT MONRD_PYTHON_SELF_CONTAINED)
+  monrd_install_runtime(python)
 endif()
 
 # The CMake package: find_package(monrd) gives monrd::monrd.

@@ -6,37 +6,58 @@
 # This file is also the build step for one locale: run in script mode
 #   cmake -DLOCALEDEF=... -DI18N_DIR=... -DINPUT=fr_FR -DCHARMAP=UTF-8 -DOUTPUT=<dir>/fr_FR.UTF-8
 #         -DSTAMP=... -P Locales.cmake
-# it compiles the locale and fails, naming it, unless the result has its LC_MONETARY.
+# it compiles the locale and fails, naming it, unless the result is whole (every category the
+# runtime opens, none empty); it puts the locale in place only then.
 
 if(CMAKE_SCRIPT_MODE_FILE)
   get_filename_component(name ${OUTPUT} NAME)
-  file(REMOVE_RECURSE ${OUTPUT})
+  get_filename_component(folder ${OUTPUT} DIRECTORY)
+  # Compiled beside its place under a name no locale has, and renamed into place only once it is
+  # whole: a program reading the folder while the build runs finds the locale whole or not at all.
+  set(partial ${folder}/.partial-${name})
+  file(REMOVE_RECURSE ${partial})
   # -c: localedef exits 1 on mere warnings (characters a charmap lacks, for instance) and
   # would write nothing without it; whether the result is usable is checked below.
   execute_process(
     COMMAND ${CMAKE_COMMAND} -E env I18NPATH=${I18N_DIR}
-            ${LOCALEDEF} -c -i ${INPUT} -f ${CHARMAP} ${OUTPUT}
+            ${LOCALEDEF} -c -i ${INPUT} -f ${CHARMAP} ${partial}
     RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
-  if(NOT rc MATCHES "^[01]$" OR NOT EXISTS ${OUTPUT}/LC_MONETARY)
+  set(empty)
+  foreach(category LC_CTYPE LC_NUMERIC LC_MONETARY LC_TIME LC_COLLATE)
+    set(size 0)
+    if(EXISTS ${partial}/${category})
+      file(SIZE ${partial}/${category} size)
+    endif()
+    if(size EQUAL 0)
+      list(APPEND empty ${category})
+    endif()
+  endforeach()
+  if(NOT rc MATCHES "^[01]$" OR empty)
+    file(REMOVE_RECURSE ${partial})
     message(FATAL_ERROR "locale ${name} could not be built (localedef -i ${INPUT} -f ${CHARMAP}, "
-                        "exit ${rc}, no ${OUTPUT}/LC_MONETARY):\n${out}")
+                        "exit ${rc}, missing or empty: ${empty}):\n${out}")
   endif()
+  file(REMOVE_RECURSE ${OUTPUT})
+  file(RENAME ${partial} ${OUTPUT})
   file(TOUCH ${STAMP})
   return()
 endif()
 
-# Source locale and charmap of each locale the build provides; its name is <source>.<charmap>.
-set(MONRD_LOCALES
+# Source locale and charmap of each locale the package ships; its name is <source>.<charmap>.
+set(MONRD_SHIPPED_LOCALES
   en_US:UTF-8 en_GB:UTF-8 en_IN:UTF-8 de_DE:UTF-8 de_CH:UTF-8 fr_FR:UTF-8 fr_CH:UTF-8
   it_IT:UTF-8 es_ES:UTF-8 nl_NL:UTF-8 sv_SE:UTF-8 da_DK:UTF-8 nb_NO:UTF-8 fi_FI:UTF-8
   pl_PL:UTF-8 cs_CZ:UTF-8 hu_HU:UTF-8 ru_RU:UTF-8 tr_TR:UTF-8 pt_BR:UTF-8 ja_JP:UTF-8
   ko_KR:UTF-8 zh_CN:UTF-8 zh_TW:UTF-8 th_TH:UTF-8 ar_AE:UTF-8 he_IL:UTF-8
-  # the amounts every door's default read is tested on (tests/default_reads.tsv)
-  en_ZA:UTF-8 bg_BG:UTF-8
-  # single-byte locales for the encoding tests
+  # single-byte locales, for data in those encodings
   de_DE:ISO-8859-15 en_US:ISO-8859-1)
+# And the ones the build compiles for its tests only: the amounts every door's default read is
+# tested on (tests/default_reads.tsv). The tests compile more (the currency locales).
+set(MONRD_TEST_ONLY_LOCALES en_ZA:UTF-8 bg_BG:UTF-8)
+set(MONRD_LOCALES ${MONRD_SHIPPED_LOCALES} ${MONRD_TEST_ONLY_LOCALES})
 # Their names, as the runtime is asked for them ("de_DE.UTF-8"); the tests check every one.
 list(TRANSFORM MONRD_LOCALES REPLACE ":" "." OUTPUT_VARIABLE MONRD_LOCALE_NAMES)
+list(TRANSFORM MONRD_SHIPPED_LOCALES REPLACE ":" "." OUTPUT_VARIABLE MONRD_SHIPPED_LOCALE_NAMES)
 
 set(MONRD_I18N_DIR /usr/share/i18n CACHE PATH "Locale sources for localedef (locales/, charmaps/)")
 find_program(MONRD_LOCALEDEF localedef)

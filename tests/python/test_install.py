@@ -10,17 +10,21 @@ from pathlib import Path
 
 import pytest
 
-# Run in the installed package: a read in a compiled locale, with the package's own modules.
+# Run in the installed package: a read in a compiled locale, with the modules of the runtime
+# given (argv[2]), and the package's version.
 CHECK = r"""
-import os, sys
+import importlib.metadata, os, sys
 import monrd
 package = os.path.dirname(os.path.abspath(monrd.__file__))
 assert package.startswith(sys.argv[1]), (package, sys.argv[1])
 assert monrd.read("1.234,56 €", "NLMNLEUR", locale="de_DE.UTF-8") == 1234.56
 assert monrd.read_minor_units(["-0,99 €"], "NLMNLEUR", locale="de_DE.UTF-8")[0] == -99
 files = monrd._monrd.module_files()
-assert len(files) == 2 and all(f.startswith(package) for f in files), files
+assert len(files) == 2 and all(f.startswith(sys.argv[2]) for f in files), files
 assert len(monrd.formats()) == 80
+assert monrd.__version__ == sys.argv[3], (monrd.__version__, sys.argv[3])
+if sys.argv[4] == "pip":
+    assert importlib.metadata.version("monrd") == sys.argv[3], importlib.metadata.version("monrd")
 help(monrd.read)
 print("installed monrd reads")
 """
@@ -40,25 +44,33 @@ def run(command, **kwargs):
     return result
 
 
-def check_installed(python, site_dir, cwd, env):
-    result = run([str(python), "-c", CHECK, str(site_dir)], cwd=cwd, env=env)
+def check_installed(python, site_dir, modules_dir, how, cwd, env):
+    result = run([str(python), "-c", CHECK, str(site_dir), str(modules_dir),
+                  os.environ["MONRD_TEST_VERSION"], how], cwd=cwd, env=env)
     assert "installed monrd reads" in result.stdout
     assert "read_minor_units" in result.stdout or "Read monetary amounts into float64" in result.stdout
 
 
 def test_cmake_install_puts_the_package_where_the_interpreter_looks(build_dir, tmp_path):
     prefix = tmp_path / "prefix"
-    # The library's and the Python package's components: the PostgreSQL one installs into the
-    # server's folders, which a prefix does not move, and a test writes only inside its own.
+    # The library's and the Python package's components, which share the runtime's folders.
     for component in ("Unspecified", "python"):
         run(["cmake", "--install", str(build_dir), "--prefix", str(prefix), "--component", component])
     relative = os.environ["MONRD_TEST_PYTHON_INSTALL_DIR"]
     site_dir = prefix / relative
     assert (site_dir / "monrd" / "__init__.pyi").is_file() and (site_dir / "monrd" / "py.typed").is_file()
 
+    # It uses the prefix's library, modules and locales, and keeps no copies of them.
+    package = site_dir / "monrd"
+    copies = [p.name for p in package.iterdir() if p.name.startswith(("_modules", "_locales", "libmonrd"))]
+    assert not copies, copies
+
     env = clean_environment()
     env["PYTHONPATH"] = str(site_dir)
-    check_installed(sys.executable, site_dir, tmp_path, env)
+    env["XDG_CACHE_HOME"] = str(tmp_path / "cache")
+    env["MONRD_LOCALE_COMPILE"] = "0"  # the locale comes from the prefix's folder
+    check_installed(sys.executable, site_dir, prefix / os.environ["MONRD_TEST_LIBDIR"] / "monrd" / "modules",
+                    "cmake", tmp_path, env)
 
     # Under the usual prefixes the system interpreter finds it without PYTHONPATH.
     configured = os.environ.get("MONRD_TEST_INSTALL_PREFIX", "")
@@ -83,4 +95,7 @@ def test_pip_install_from_a_clean_clone(source_dir, tmp_path):
     shutil.rmtree(clone)  # the installed package needs nothing of the clone or its build
     site_dir = Path(run([str(python), "-c", "import sysconfig; print(sysconfig.get_path('platlib'))"],
                         env=env).stdout.strip())
-    check_installed(python, site_dir, tmp_path, env)
+    # It ships no locales: de_DE.UTF-8 is compiled into the cache on first use.
+    env["XDG_CACHE_HOME"] = str(tmp_path / "cache")
+    check_installed(python, site_dir, site_dir / "monrd", "pip", tmp_path, env)
+    assert (tmp_path / "cache" / "monrd" / "locales").is_dir()
