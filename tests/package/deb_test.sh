@@ -2,9 +2,10 @@
 # Makes the Debian package, unpacks it with dpkg-deb -x into a fresh folder and reads amounts
 # with the unpacked monread: the modules and locales are found relative to the unpacked library.
 # The package is compressed with gzip here, the same files in a fraction of xz's time.
-#   deb_test.sh CPACK BUILD_DIR WORK_DIR
+# It shows the package's version everywhere, and stores each locale once.
+#   deb_test.sh CPACK BUILD_DIR WORK_DIR VERSION
 set -eu
-cpack=$1 build=$2 work=$3
+cpack=$1 build=$2 work=$3 version=$4
 . "$(dirname "$0")/clean_env.sh"
 
 fresh_dir "$work"
@@ -15,6 +16,8 @@ deb=$(find "$work" -maxdepth 1 -name 'monrd_*.deb')
 [ -n "$deb" ] || fail "cpack made no monrd_*.deb in $work"
 
 [ "$(dpkg-deb -f "$deb" Package)" = monrd ] || fail "the package is not named monrd"
+[ "$(dpkg-deb -f "$deb" Version)" = "$version" ] ||
+    fail "the package's version is $(dpkg-deb -f "$deb" Version), not $version"
 depends=$(dpkg-deb -f "$deb" Depends)
 for needed in libc6 libstdc++6; do
     case ", $depends" in
@@ -37,6 +40,26 @@ root=$work/root
 dpkg-deb -x "$deb" "$root"
 for file in usr/bin/monread usr/include/monrd/monrd.h usr/share/man/man1/monread.1; do
     [ -e "$root/$file" ] || fail "the package has no /$file"
+done
+
+# Each locale once, in the one folder every door reads, and no copy of the runtime elsewhere.
+elsewhere=$(cd "$root" && find . -name LC_MONETARY ! -path './usr/share/monrd/locales/*' | head -n 3)
+[ -z "$elsewhere" ] || fail "the package holds locales outside /usr/share/monrd/locales: $elsewhere"
+copies=$(cd "$root" && find . -name 'libmonrd.so*' -o -name monrdloc.so | grep -v '^\./usr/lib/libmonrd\.so' |
+         grep -v '^\./usr/lib/monrd/modules/' || true)
+[ -z "$copies" ] || fail "the package holds copies of the runtime: $copies"
+# An install was 476 MB when the locales were stored twice and those for tests were shipped too.
+size=$(du -sk "$root" | cut -f1)
+[ "$size" -le $((476 * 1024 / 3)) ] || fail "the unpacked package takes $size kB, more than a third of 476 MB"
+
+# One version: the package's, the library's SONAME major, monread's, Python's, the extension's.
+major=${version%%.*}
+[ -e "$root$libmonrd" ] && [ "${libmonrd##*.so.}" = "$major" ] ||
+    fail "the library is $libmonrd, not libmonrd.so.$major"
+got=$("$root/usr/bin/monread" --version)
+[ "$got" = "monread $version" ] || fail "the unpacked monread --version says \"$got\""
+for file in $(cd "$root" && find . -path '*/monrd/_version.py' -o -name monrd.control -o -name monrd.pc); do
+    grep -q "$version" "$root/$file" || fail "$file does not name the version $version"
 done
 
 monread=$root/usr/bin/monread
