@@ -74,6 +74,7 @@ struct ReadOptions {
     Mode mode = Mode::lenient;
     bool bank_markers = false;  // a leading or trailing CR/DR/DB: credit positive, debit negative
                                 // (a preparation: with Mode::strict the read is lenient)
+    bool operator==(const ReadOptions &) const = default;
 };
 
 struct Reading {

@@ -1,0 +1,79 @@
+#include "service/process_reader.h"
+
+#include <functional>
+#include <unordered_map>
+
+namespace monrd::service {
+namespace {
+
+// Lookups by a string_view key without making a string.
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const noexcept
+    {
+        return std::hash<std::string_view>{}(text);
+    }
+};
+template <class T>
+using TextMap = std::unordered_map<std::string, T, TextHash, std::equal_to<>>;
+
+}  // namespace
+
+// Node-based: the values keep their addresses while the maps grow.
+struct ProcessReader::Caches {
+    TextMap<InputFormat> formats;
+    TextMap<Locale> locales;
+};
+
+ProcessReader::ProcessReader() : caches_(std::make_unique<Caches>()) {}
+ProcessReader::~ProcessReader() = default;
+
+ProcessReader &ProcessReader::instance()
+{
+    static ProcessReader *reader = new ProcessReader;
+    return *reader;
+}
+
+void ProcessReader::configure(const Options &options)
+{
+    std::lock_guard lock(mutex_);
+    if (runtime_)
+        throw Error("the runtime is already made: its settings are given before the first read");
+    options_ = options;
+}
+
+bool ProcessReader::runtime_made() const
+{
+    std::lock_guard lock(mutex_);
+    return runtime_ != nullptr;
+}
+
+const Runtime &ProcessReader::runtime()
+{
+    std::lock_guard lock(mutex_);
+    if (!runtime_)
+        runtime_ = std::make_unique<Runtime>(options_);
+    return *runtime_;
+}
+
+const InputFormat &ProcessReader::input_format(std::string_view name)
+{
+    const Runtime &rt = runtime();
+    std::lock_guard lock(mutex_);
+    auto it = caches_->formats.find(name);
+    if (it == caches_->formats.end())
+        it = caches_->formats.emplace(std::string(name), rt.input_format(name)).first;
+    return it->second;
+}
+
+const Locale &ProcessReader::locale(std::string_view name)
+{
+    const Runtime &rt = runtime();
+    std::lock_guard lock(mutex_);
+    auto it = caches_->locales.find(name);
+    if (it == caches_->locales.end())
+        it = caches_->locales.emplace(std::string(name), rt.locale(name)).first;
+    return it->second;
+}
+
+}  // namespace monrd::service
