@@ -25,6 +25,10 @@
 #include "host/package_dirs.h"
 
 namespace monrd {
+inline namespace MONRD_ABI_NAMESPACE {
+
+Version version() noexcept { return {MONRD_VERSION_MAJOR, MONRD_VERSION_MINOR, MONRD_VERSION_PATCH}; }
+const char *version_text() noexcept { return MONRD_VERSION; }
 namespace {
 
 // Decimals an input format name may give.
@@ -615,4 +619,5 @@ const char *InputFormat::minor_units_refusal(const Reading &reading) const noexc
     return minor_units_of(reading, minor_unit_digits()).refusal;
 }
 
+}  // namespace MONRD_ABI_NAMESPACE
 }  // namespace monrd

@@ -34,7 +34,7 @@ endfunction()
 
 install(TARGETS monread RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 monrd_install_runtime(Unspecified)
-install(FILES ${PROJECT_SOURCE_DIR}/api/include/monrd/monrd.h
+install(FILES ${PROJECT_SOURCE_DIR}/api/include/monrd/monrd.h ${PROJECT_BINARY_DIR}/api/include/monrd/version.h
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/monrd)
 install(FILES ${PROJECT_BINARY_DIR}/tools/monread/monread.1
   DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

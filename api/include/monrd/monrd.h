@@ -24,6 +24,8 @@
 #include <string_view>
 #include <vector>
 
+#include "monrd/version.h"
+
 namespace monrd::detail {
 struct CatalogueEntry;  // the library's own, outside what it exports
 }
@@ -32,6 +34,17 @@ struct CatalogueEntry;  // the library's own, outside what it exports
 #pragma GCC visibility push(default)
 
 namespace monrd {
+inline namespace MONRD_ABI_NAMESPACE {
+
+// The version of the library the program runs with (MONRD_VERSION* give the one it was built
+// against).
+struct Version {
+    int major;
+    int minor;
+    int patch;
+};
+Version version() noexcept;
+const char *version_text() noexcept;  // "10.0.0"
 
 // A failure of set-up: a module that cannot be loaded, an input format name that cannot be
 // read, a locale or encoding that cannot be had. The message names what failed.
@@ -70,12 +83,19 @@ enum class Mode : std::uint8_t {
 
 // How to read. ReadOptions{} is what every read without options uses: guarded, in the locale's
 // conventions.
+//
+// The record keeps its size within a MAJOR version: an option added takes bytes of reserved,
+// whose zero is the option's default, so a program built against an older header hands the
+// library a record it reads the same. A field that does not fit there, and any change to a field
+// or to Options, Reading and the other records, comes with a new MAJOR.
 struct ReadOptions {
     Mode mode = Mode::lenient;
     bool bank_markers = false;  // a leading or trailing CR/DR/DB: credit positive, debit negative
                                 // (a preparation: with Mode::strict the read is lenient)
+    std::uint8_t reserved[6] = {};
     bool operator==(const ReadOptions &) const = default;
 };
+static_assert(sizeof(ReadOptions) == 8, "ReadOptions keeps its size within a MAJOR version");
 
 struct Reading {
     double value = 0;  // the number; a NaN, with the missing value's bits, when missing
@@ -276,6 +296,7 @@ std::string monetary_locale_from_environment();
 // Where modules are looked for when Options::module_path is empty.
 std::string default_module_path();
 
+}  // namespace MONRD_ABI_NAMESPACE
 }  // namespace monrd
 
 #pragma GCC visibility pop

@@ -3,9 +3,17 @@
 #include <monrd/monrd.h>
 
 #include <cstdio>
+#include <cstring>
 
 int main()
 {
+    // The version built against is the one it runs with.
+    monrd::Version v = monrd::version();
+    if (v.major != MONRD_VERSION_MAJOR || v.minor != MONRD_VERSION_MINOR || v.patch != MONRD_VERSION_PATCH ||
+        std::strcmp(monrd::version_text(), MONRD_VERSION) != 0) {
+        std::fprintf(stderr, "consumer: built against %s, runs with %s\n", MONRD_VERSION, monrd::version_text());
+        return 1;
+    }
     try {
         monrd::Runtime runtime;
         monrd::InputFormat eur = runtime.input_format("NLMNLEUR");
