@@ -41,19 +41,19 @@ struct Settings {
 // it cannot be made (the next call tries again).
 const monrd::Runtime *runtime(const Settings &settings, Failure &failure) noexcept;
 
-// Cached for the life of the process: the pointers stay valid until it ends.
-const monrd::InputFormat *input_format(const monrd::Runtime &runtime, std::string_view name,
-                                       Failure &failure) noexcept;
-const monrd::Locale *locale(const monrd::Runtime &runtime, std::string_view name,
-                            Failure &failure) noexcept;
+// Of the process's runtime, cached for the life of the process: the pointers stay valid until it
+// ends.
+const monrd::InputFormat *input_format(std::string_view name, Failure &failure) noexcept;
+const monrd::Locale *locale(std::string_view name, Failure &failure) noexcept;
 
-// "strict", "lenient", "auto" or "automatic", in any case.
-bool parse_mode(std::string_view text, monrd::Mode &mode, Failure &failure) noexcept;
+// The read settings as words: "lenient, bank_markers", "strict", "auto" (or "automatic"), in any
+// case.
+bool parse_read_settings(std::string_view text, monrd::ReadOptions &options, Failure &failure) noexcept;
 
 // One row of an explanation: a step of the read and what it saw.
 struct ExplainRow {
     int step;
-    const char *stage;     // "field", "convention", "symbol", "numeric reader", "result", ...
+    std::string_view stage;  // "field", "convention", "symbol", "numeric reader", "result", ...
     std::string_view item;
     std::string_view content;  // the bytes, in the database's encoding where they are text
     bool has_content;
@@ -66,7 +66,7 @@ struct ExplainRow {
 // Explains one read; the rows stay valid until the next call. False with failure filled when
 // the explanation could not be made.
 bool explain(const monrd::Runtime &runtime, const monrd::InputFormat &format,
-             std::string_view field, const monrd::Locale &locale, monrd::Mode mode,
+             std::string_view field, const monrd::Locale &locale, const monrd::ReadOptions &options,
              const std::vector<ExplainRow> *&rows, Failure &failure) noexcept;
 
 }  // namespace monrd_pg

@@ -13,6 +13,8 @@
 #include "backend_state.h"
 #include "encoding_name.h"
 #include "monrd/monrd.h"
+#include "service/locale_rule.h"
+#include "service/read_settings.h"
 
 extern "C" {
 #include "postgres.h"
@@ -32,6 +34,7 @@ PG_FUNCTION_INFO_V1(monread_float8);
 PG_FUNCTION_INFO_V1(monread_numeric);
 PG_FUNCTION_INFO_V1(monread_explain);
 PG_FUNCTION_INFO_V1(monread_formats);
+PG_FUNCTION_INFO_V1(monread_settings);
 }
 
 namespace {
@@ -103,35 +106,39 @@ struct KeptText {
     }
 };
 
-// What one call site resolved its format, locale and mode arguments to. The arguments are
-// nearly always constants: then they are resolved on the first row and never looked at again;
-// otherwise a row costs three comparisons and, when an argument changed, one lookup.
+// What one call site resolved its format, locale and read settings arguments to. The arguments
+// are nearly always constants: then they are resolved on the first row and never looked at
+// again; otherwise a row costs three comparisons and, when an argument changed, one lookup.
 struct CallSite {
     const monrd::Runtime *runtime;
-    bool arguments_constant;  // format, locale and mode are the same on every row
+    bool arguments_constant;  // format, locale and settings are the same on every row
     bool resolved;
-    KeptText format_text, locale_text, mode_text;
+    KeptText format_text, locale_text, settings_text;
     const monrd::InputFormat *format;
     const monrd::Locale *locale;
-    monrd::Mode mode;
+    monrd::ReadOptions options;
 };
 
-const monrd::Locale &resolve_locale(const monrd::Runtime &runtime, std::string_view name,
-                                    monrd::Mode mode)
+const monrd::Locale &resolve_locale(std::string_view name, monrd::Mode mode)
 {
-    // An automatic read looks at no locale; an empty name is the session's lc_monetary.
-    if (mode == monrd::Mode::automatic)
-        name = "C";
-    else if (name.empty())
-        name = GetConfigOption("lc_monetary", false, false);
+    // An empty name is the session's lc_monetary.
+    const char *session = GetConfigOption("lc_monetary", false, false);
     monrd_pg::Failure failure;
-    const monrd::Locale *locale = monrd_pg::locale(runtime, name, failure);
+    const monrd::Locale *locale = nullptr;
+    try {
+        std::string chosen = monrd::service::locale_for_read(name, mode, session != nullptr ? session : "");
+        locale = monrd_pg::locale(chosen, failure);
+    } catch (...) {
+        failure.fault = monrd_pg::Fault::out_of_memory;
+        std::strcpy(failure.message, "out of memory");
+    }
     if (locale == nullptr)
         raise(failure);
     return *locale;
 }
 
-// Arguments 1, 2 and 3 of every read function: format, locale, mode.
+// Arguments 1, 2 and 3 of every read function: format, locale, read settings (the argument
+// named mode: a mode, options, or both, "lenient, bank_markers").
 CallSite &call_site(FunctionCallInfo fcinfo)
 {
     FmgrInfo *flinfo = fcinfo->flinfo;
@@ -146,24 +153,23 @@ CallSite &call_site(FunctionCallInfo fcinfo)
                                    get_fn_expr_arg_stable(flinfo, 3);
         flinfo->fn_extra = site;
     }
-    const monrd::Runtime &runtime = *site->runtime;
     site->resolved = false;  // until every argument is: an error on the way leaves it so
 
     std::string_view format = text_view(PG_GETARG_TEXT_PP(1));
     std::string_view locale = text_view(PG_GETARG_TEXT_PP(2));
-    std::string_view mode = text_view(PG_GETARG_TEXT_PP(3));
+    std::string_view settings = text_view(PG_GETARG_TEXT_PP(3));
     monrd_pg::Failure failure;
 
-    if (!site->mode_text.same(mode)) {
+    if (!site->settings_text.same(settings)) {
         site->locale = nullptr;  // the mode decides which locale is read
-        site->mode_text.forget();
-        if (!monrd_pg::parse_mode(mode, site->mode, failure))
+        site->settings_text.forget();
+        if (!monrd_pg::parse_read_settings(settings, site->options, failure))
             raise(failure);
-        site->mode_text.keep(flinfo->fn_mcxt, mode);
+        site->settings_text.keep(flinfo->fn_mcxt, settings);
     }
     if (site->format == nullptr || !site->format_text.same(format)) {
         site->format = nullptr;
-        const monrd::InputFormat *found = monrd_pg::input_format(runtime, format, failure);
+        const monrd::InputFormat *found = monrd_pg::input_format(format, failure);
         if (found == nullptr)
             raise(failure);
         site->format_text.keep(flinfo->fn_mcxt, format);
@@ -171,7 +177,7 @@ CallSite &call_site(FunctionCallInfo fcinfo)
     }
     if (site->locale == nullptr || !site->locale_text.same(locale)) {
         site->locale = nullptr;
-        const monrd::Locale &found = resolve_locale(runtime, locale, site->mode);
+        const monrd::Locale &found = resolve_locale(locale, site->options.mode);
         site->locale_text.keep(flinfo->fn_mcxt, locale);
         site->locale = &found;
     }
@@ -183,10 +189,11 @@ CallSite &call_site(FunctionCallInfo fcinfo)
 // of line is fetched only up to the bytes the format reads, not whole. A guarded read refuses a
 // field longer than it takes, so it must see the whole field.
 std::string_view amount_argument(FunctionCallInfo fcinfo, const monrd::InputFormat &format,
-                                 monrd::Mode mode)
+                                 const monrd::ReadOptions &options)
 {
     auto *raw = reinterpret_cast<varlena *>(DatumGetPointer(PG_GETARG_DATUM(0)));
-    if (mode == monrd::Mode::strict && (VARATT_IS_EXTERNAL(raw) || VARATT_IS_COMPRESSED(raw))) {
+    bool strict = options.mode == monrd::Mode::strict && !options.bank_markers;
+    if (strict && (VARATT_IS_EXTERNAL(raw) || VARATT_IS_COMPRESSED(raw))) {
         auto limit = static_cast<int32>(format.bytes_read(static_cast<std::size_t>(INT32_MAX)));
         return text_view(DatumGetTextPSlice(PG_GETARG_DATUM(0), 0, limit));
     }
@@ -197,10 +204,8 @@ monrd::Reading read_argument(FunctionCallInfo fcinfo, const CallSite *&site_out)
 {
     CallSite &site = call_site(fcinfo);
     site_out = &site;
-    monrd::ReadOptions options;
-    options.mode = site.mode;
-    return site.runtime->read(*site.format, amount_argument(fcinfo, *site.format, site.mode),
-                              *site.locale, options);
+    return site.runtime->read(*site.format, amount_argument(fcinfo, *site.format, site.options),
+                              *site.locale, site.options);
 }
 
 // The shortest text that reads back as the double, for numeric_in.
@@ -296,7 +301,7 @@ extern "C" Datum monread_numeric(PG_FUNCTION_ARGS)
         PG_RETURN_NULL();
     if (reading.exact())
         return exact_numeric(reading.digits, reading.places, site->format->minor_unit_digits());
-    if (site->mode != monrd::Mode::strict)
+    if (site->options.mode != monrd::Mode::strict || site->options.bank_markers)
         PG_RETURN_NULL();
     if (auto units = site->format->minor_units(reading))
         PG_RETURN_NUMERIC(int64_div_fast_to_numeric(*units, site->format->minor_unit_digits()));
@@ -314,7 +319,7 @@ extern "C" Datum monread_explain(PG_FUNCTION_ARGS)
     const std::vector<monrd_pg::ExplainRow> *rows = nullptr;
     monrd_pg::Failure failure;
     if (!monrd_pg::explain(*site.runtime, *site.format, text_view(PG_GETARG_TEXT_PP(0)), *site.locale,
-                           site.mode, rows, failure))
+                           site.options, rows, failure))
         raise(failure);
 
     InitMaterializedSRF(fcinfo, 0);
@@ -351,6 +356,18 @@ extern "C" Datum monread_formats(PG_FUNCTION_ARGS)
                            Int32GetDatum(info.max_width),  Int32GetDatum(info.default_width),
                            Int32GetDatum(info.default_decimals)};
         bool nulls[7] = {};
+        tuplestore_putvalues(rsinfo->setResult, rsinfo->setDesc, values, nulls);
+    }
+    return Datum(0);
+}
+
+extern "C" Datum monread_settings(PG_FUNCTION_ARGS)
+{
+    InitMaterializedSRF(fcinfo, 0);
+    auto *rsinfo = reinterpret_cast<ReturnSetInfo *>(fcinfo->resultinfo);
+    for (const monrd::service::ReadSetting &setting : monrd::service::read_settings()) {
+        Datum values[3] = {text_datum(setting.name), BoolGetDatum(setting.is_mode), text_datum(setting.summary)};
+        bool nulls[3] = {};
         tuplestore_putvalues(rsinfo->setResult, rsinfo->setDesc, values, nulls);
     }
     return Datum(0);

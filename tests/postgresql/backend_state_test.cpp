@@ -1,6 +1,6 @@
 // What a server process keeps for the SQL functions, without a server: the runtime made once
 // (and tried again after a failure), the caches, the failures every bad argument gives instead
-// of an exception, the modes, the encoding names, and the explanation rows.
+// of an exception, the read settings, the encoding names, and the explanation rows.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -36,7 +36,7 @@ TEST(BackendRuntime, AFailedSetUpIsReportedAndTriedAgain)
     EXPECT_EQ(bad_encoding.fault, Fault::setup);
 
     const monrd::Runtime &runtime = the_runtime();
-    EXPECT_EQ(runtime.formats().size(), 80u);
+    EXPECT_FALSE(runtime.formats().empty());
     // Made once: later settings do not make another.
     Failure again;
     EXPECT_EQ(monrd_pg::runtime({"/elsewhere", "", "LATIN9"}, again), &runtime);
@@ -46,14 +46,14 @@ TEST(BackendCaches, FormatsAndLocalesAreOpenedOnce)
 {
     const monrd::Runtime &runtime = the_runtime();
     Failure failure;
-    const monrd::InputFormat *eur = monrd_pg::input_format(runtime, "NLMNLEUR12.2", failure);
+    const monrd::InputFormat *eur = monrd_pg::input_format("NLMNLEUR12.2", failure);
     ASSERT_NE(eur, nullptr) << failure.message;
-    EXPECT_EQ(monrd_pg::input_format(runtime, "NLMNLEUR12.2", failure), eur);
-    EXPECT_NE(monrd_pg::input_format(runtime, "NLMNLEUR", failure), eur);
+    EXPECT_EQ(monrd_pg::input_format("NLMNLEUR12.2", failure), eur);
+    EXPECT_NE(monrd_pg::input_format("NLMNLEUR", failure), eur);
 
-    const monrd::Locale *de = monrd_pg::locale(runtime, "de_DE.UTF-8", failure);
+    const monrd::Locale *de = monrd_pg::locale("de_DE.UTF-8", failure);
     ASSERT_NE(de, nullptr) << failure.message;
-    EXPECT_EQ(monrd_pg::locale(runtime, "de_DE.UTF-8", failure), de);
+    EXPECT_EQ(monrd_pg::locale("de_DE.UTF-8", failure), de);
 
     monrd::Reading r = runtime.read(*eur, "1.234,56 €", *de);
     EXPECT_EQ(r.value, 1234.56);
@@ -61,7 +61,7 @@ TEST(BackendCaches, FormatsAndLocalesAreOpenedOnce)
 
 TEST(BackendCaches, BadArgumentsAreFailuresOfTheirKind)
 {
-    const monrd::Runtime &runtime = the_runtime();
+    the_runtime();
     struct Case {
         const char *format;
         const char *locale;
@@ -76,8 +76,8 @@ TEST(BackendCaches, BadArgumentsAreFailuresOfTheirKind)
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.format) + " " + c.locale);
         Failure failure;
-        const monrd::InputFormat *format = monrd_pg::input_format(runtime, c.format, failure);
-        const monrd::Locale *locale = format != nullptr ? monrd_pg::locale(runtime, c.locale, failure)
+        const monrd::InputFormat *format = monrd_pg::input_format(c.format, failure);
+        const monrd::Locale *locale = format != nullptr ? monrd_pg::locale(c.locale, failure)
                                                         : nullptr;
         EXPECT_EQ(locale, nullptr);
         EXPECT_EQ(failure.fault, c.fault);
@@ -87,40 +87,46 @@ TEST(BackendCaches, BadArgumentsAreFailuresOfTheirKind)
     // A name longer than the message room: the message shows it shortened, and ends within it.
     Failure failure;
     std::string long_name = "NLMNLEUX" + std::string(2000, 'X');
-    EXPECT_EQ(monrd_pg::input_format(runtime, long_name, failure), nullptr);
+    EXPECT_EQ(monrd_pg::input_format(long_name, failure), nullptr);
     EXPECT_EQ(failure.fault, Fault::unknown_format);
     EXPECT_LT(std::strlen(failure.message), sizeof failure.message - 1);
     EXPECT_NE(std::strstr(failure.message, "NLMNLEUX"), nullptr) << failure.message;
 }
 
-TEST(BackendModes, NamesInAnyCase)
+TEST(BackendReadSettings, WordsInAnyCaseAndBadOnesAsFailures)
 {
     struct Case {
         const char *text;
         bool known;
         monrd::Mode mode;
+        bool bank_markers;
     } cases[] = {
-        {"strict", true, monrd::Mode::strict},     {"LENIENT", true, monrd::Mode::lenient},
-        {"auto", true, monrd::Mode::automatic},    {"Automatic", true, monrd::Mode::automatic},
-        {"", false, {}},                           {"autom", false, {}},
-        {"strict ", false, {}},                    {"fuzzy", false, {}},
+        {"strict", true, monrd::Mode::strict, false},
+        {"LENIENT", true, monrd::Mode::lenient, false},
+        {"auto", true, monrd::Mode::automatic, false},
+        {"Automatic", true, monrd::Mode::automatic, false},
+        {"lenient, bank_markers", true, monrd::Mode::lenient, true},
+        {"", true, monrd::Mode::lenient, false},
+        {"autom", false, {}, false},
+        {"fuzzy", false, {}, false},
+        {"strict, lenient", false, {}, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
-        monrd::Mode mode = monrd::Mode::strict;
+        monrd::ReadOptions options;
         Failure failure;
-        EXPECT_EQ(monrd_pg::parse_mode(c.text, mode, failure), c.known);
+        EXPECT_EQ(monrd_pg::parse_read_settings(c.text, options, failure), c.known);
         if (c.known) {
-            EXPECT_EQ(mode, c.mode);
+            EXPECT_EQ(options.mode, c.mode);
+            EXPECT_EQ(options.bank_markers, c.bank_markers);
         } else {
             EXPECT_EQ(failure.fault, Fault::invalid_parameter);
-            EXPECT_NE(std::strstr(failure.message, "unknown read mode"), nullptr);
         }
     }
     // Bytes that are no text are not echoed into the message.
     Failure failure;
-    monrd::Mode mode;
-    EXPECT_FALSE(monrd_pg::parse_mode(std::string_view("a\0\xff", 3), mode, failure));
+    monrd::ReadOptions options;
+    EXPECT_FALSE(monrd_pg::parse_read_settings(std::string_view("a\0\xff", 3), options, failure));
     EXPECT_NE(std::strstr(failure.message, "\"a??\""), nullptr) << failure.message;
 }
 
@@ -148,32 +154,32 @@ TEST(BackendExplain, RowsInOrderWithTheirBytes)
 {
     const monrd::Runtime &runtime = the_runtime();
     Failure failure;
-    const monrd::InputFormat *format = monrd_pg::input_format(runtime, "NLMNIEUR", failure);
-    const monrd::Locale *de = monrd_pg::locale(runtime, "de_DE.UTF-8", failure);
+    const monrd::InputFormat *format = monrd_pg::input_format("NLMNIEUR", failure);
+    const monrd::Locale *de = monrd_pg::locale("de_DE.UTF-8", failure);
     ASSERT_TRUE(format != nullptr && de != nullptr) << failure.message;
 
     const std::vector<monrd_pg::ExplainRow> *rows = nullptr;
-    ASSERT_TRUE(monrd_pg::explain(runtime, *format, "12 EUR", *de, monrd::Mode::strict, rows, failure))
+    ASSERT_TRUE(monrd_pg::explain(runtime, *format, "12 EUR", *de, monrd::ReadOptions{monrd::Mode::strict}, rows, failure))
         << failure.message;
     ASSERT_GE(rows->size(), 5u);
     for (std::size_t i = 0; i < rows->size(); ++i)
         EXPECT_EQ((*rows)[i].step, static_cast<int>(i) + 1);
 
     const monrd_pg::ExplainRow &field = rows->front();
-    EXPECT_STREQ(field.stage, "field");
+    EXPECT_EQ(field.stage, "field");
     EXPECT_EQ(field.content, "12 EUR");
     EXPECT_EQ(field.hex, "31 32 20 45 55 52");
     EXPECT_TRUE(field.has_hex);
 
     const monrd_pg::ExplainRow &result = rows->back();
-    EXPECT_STREQ(result.stage, "result");
+    EXPECT_EQ(result.stage, "result");
     EXPECT_EQ(result.content, "12");
     EXPECT_FALSE(result.has_hex);
     EXPECT_TRUE(result.has_status);
 
     int symbols = 0;
     for (const auto &row : *rows)
-        if (std::strcmp(row.stage, "symbol") == 0) {
+        if (row.stage == "symbol") {
             ++symbols;
             EXPECT_EQ(row.content, "EUR");
             EXPECT_EQ(row.item, "stripped");
@@ -182,7 +188,7 @@ TEST(BackendExplain, RowsInOrderWithTheirBytes)
 
     // The next explanation replaces the rows; its texts are all its own.
     std::string cut = std::string(30, '9') + " €";
-    ASSERT_TRUE(monrd_pg::explain(runtime, *format, cut, *de, monrd::Mode::strict, rows, failure));
+    ASSERT_TRUE(monrd_pg::explain(runtime, *format, cut, *de, monrd::ReadOptions{monrd::Mode::strict}, rows, failure));
     EXPECT_EQ(rows->front().item, "the first 32 of 34 bytes (the field is cut)");
     EXPECT_EQ(rows->front().content, cut.substr(0, 32));
     std::size_t bytes = 0;

@@ -25,3 +25,12 @@ FROM monread_explain(E'1.234,56\u00a0€', 'NLMNLEUR', 'de_DE.UTF-8', 'lenient')
 WHERE stage IN ('prepared', 'result') ORDER BY step;
 SELECT monread(E'1.234,56\u00a0€', 'NLMNLEUR', 'de_DE.UTF-8', mode => 'lenient');
 SELECT monread('1.234,56 €', 'NLMNLEUR', mode => 'auto');
+
+-- The mode argument takes the read settings as words: a mode and options, in any order and case.
+SELECT monread('1.234,56 DR', 'NLMNLEUR', 'de_DE.UTF-8', 'lenient, bank_markers') AS debit,
+       monread('CR 1.234,56', 'NLMNLEUR', 'de_DE.UTF-8', mode => 'BANK_MARKERS') AS credit,
+       monread('1.234,56 DR', 'NLMNLEUR', 'de_DE.UTF-8') AS without_the_option,
+       monread_numeric('(1.234,56 €)', 'NLMNLEUR', 'de_DE.UTF-8', 'bank_markers, strict') AS strict_with_markers;
+SELECT monread('€1,234.56', 'NLMNLEUR', 'de_DE.UTF-8', 'automatic') AS automatic,
+       monread('€1,234.56', 'NLMNLEUR', 'de_DE.UTF-8', 'Auto') AS auto;
+SELECT name, is_mode FROM monread_settings() ORDER BY is_mode DESC, name;
