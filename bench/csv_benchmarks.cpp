@@ -6,6 +6,7 @@
 #include <charconv>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -102,7 +103,7 @@ struct Check final : monread::CsvRowSink {
     bool row(const monread::CsvRow &row) override
     {
         if (rows > 0 && rows <= expected.size() && row.fields.size() == 6) {
-            std::string_view text = row.fields[kAmountColumn + 1];
+            std::string_view text = *std::next(row.fields.begin(), kAmountColumn + 1);
             double value = 0;
             auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
             correct += ec == std::errc{} && end == text.data() + text.size() && value == expected[rows - 1];

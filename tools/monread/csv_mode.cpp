@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -97,8 +98,8 @@ public:
             if (row.after_bom)  // the output is the input's with columns added: its mark too
                 out_.write(CsvParser::kByteOrderMark);
             if (csv_.header)
-                return write_header(row.fields, row.fields.size(), row.after_bom);
-            write_header({}, row.fields.size());
+                return write_header(row.fields, row.after_bom);
+            write_header(row.fields, false);
         }
         ++rows_;
         write_data(row.fields);
@@ -115,7 +116,6 @@ private:
     bool resolve(const CsvRow &first)
     {
         resolved_ = true;
-        std::size_t max_index = 0;
         for (Column &c : columns_) {
             const std::string &name = c.choice.column;
             bool found = false;
@@ -125,9 +125,12 @@ private:
                 c.index = n - 1;
             } else if (csv_.header) {
                 std::vector<std::size_t> places;
-                for (std::size_t i = 0; i < first.fields.size(); ++i)
-                    if (first.fields[i] == name)
+                std::size_t i = 0;
+                for (std::string_view field : first.fields) {
+                    if (field == name)
                         places.push_back(i);
+                    ++i;
+                }
                 if (places.size() > 1) {
                     usage_error_ = named_twice(name, places);
                     return false;
@@ -142,27 +145,61 @@ private:
             }
             if (!found) {
                 usage_error_ = "column " + shown(name) + " is not in the header; its columns are";
-                for (std::size_t i = 0; i < first.fields.size(); ++i)
-                    usage_error_ += (i == 0 ? " " : ", ") + std::to_string(i + 1) + " " +
-                                    shown(first.fields[i]);
+                std::size_t i = 0;
+                for (std::string_view field : first.fields) {
+                    usage_error_ += (i == 0 ? " " : ", ") + std::to_string(i + 1) + " " + shown(field);
+                    ++i;
+                }
                 if (first.fields.empty())
                     usage_error_ += " none";
                 return false;
             }
-            max_index = std::max(max_index, c.index + 1);
         }
-        slot_.assign(max_index, -1);
-        for (std::size_t k = 0; k < columns_.size(); ++k) {
-            if (slot_[columns_[k].index] >= 0) {
-                usage_error_ = "column " + std::to_string(columns_[k].index + 1) + " is chosen twice";
-                return false;
-            }
-            slot_[columns_[k].index] = static_cast<int>(k);
+        return order_columns();
+    }
+
+    // The chosen columns in the order of the row, so that a row is matched against them in one
+    // pass whatever the numbers chosen (-H -c 999999999 costs nothing). A column chosen twice is
+    // told at its second choice, as the command line has them.
+    bool order_columns()
+    {
+        order_.resize(columns_.size());
+        for (std::size_t k = 0; k < columns_.size(); ++k)
+            order_[k] = k;
+        std::sort(order_.begin(), order_.end(), [this](std::size_t a, std::size_t b) {
+            return columns_[a].index != columns_[b].index ? columns_[a].index < columns_[b].index : a < b;
+        });
+        std::size_t twice = columns_.size();  // the first -c entry whose column an earlier one chose
+        for (std::size_t j = 1; j < order_.size(); ++j)
+            if (columns_[order_[j]].index == columns_[order_[j - 1]].index)
+                twice = std::min(twice, order_[j]);
+        if (twice < columns_.size()) {
+            usage_error_ = "column " + std::to_string(columns_[twice].index + 1) + " is chosen twice";
+            return false;
         }
         return true;
     }
 
-    int slot(std::size_t index) const { return index < slot_.size() ? slot_[index] : -1; }
+    // Walks the chosen columns along a row: the one at input column i, or null.
+    class Chosen {
+    public:
+        Chosen(const std::vector<std::size_t> &order, std::vector<Column> &columns)
+            : order_of_(order), columns_of_(columns)
+        {
+        }
+        // i counts up from 0 along the row.
+        Column *at(std::size_t i)
+        {
+            if (next_ == order_of_.size() || columns_of_[order_of_[next_]].index != i)
+                return nullptr;
+            return &columns_of_[order_of_[next_++]];
+        }
+
+    private:
+        const std::vector<std::size_t> &order_of_;
+        std::vector<Column> &columns_of_;
+        std::size_t next_ = 0;
+    };
 
     void end_row()
     {
@@ -181,40 +218,45 @@ private:
 
     // The header with "<name>_value" beside each chosen column; without a header the columns'
     // numbers stand for their names.
-    bool write_header(const std::vector<std::string_view> &names, std::size_t count, bool after_bom = false)
+    bool write_header(const CsvFields &names, bool after_bom)
     {
-        for (std::size_t i = 0; i < count; ++i) {
+        Chosen chosen(order_, columns_);
+        std::size_t i = 0;
+        for (std::string_view field : names) {
             if (i > 0)
                 out_.put(dialect_.delimiter);
             std::string number = std::to_string(i + 1);
-            std::string_view name = csv_.header ? names[i] : std::string_view(number);
+            std::string_view name = csv_.header ? field : std::string_view(number);
             // Unquoted at the start of the output, a name's first bytes would read back as a mark.
             bool quoted = i == 0 && !after_bom && name.starts_with(CsvParser::kByteOrderMark);
             write_csv_field(out_, name, quoting_, quoted);
-            if (slot(i) >= 0 && !csv_.replace) {
+            if (chosen.at(i) != nullptr && !csv_.replace) {
                 out_.put(dialect_.delimiter);
                 write_csv_field(out_, std::string(name) + "_value", quoting_);
             }
+            ++i;
         }
         end_row();
         return out_.error() == 0;
     }
 
-    void write_data(const std::vector<std::string_view> &fields)
+    void write_data(const CsvFields &fields)
     {
-        for (std::size_t i = 0; i < fields.size(); ++i) {
+        Chosen chosen(order_, columns_);
+        std::size_t i = 0;
+        for (std::string_view field : fields) {
             if (i > 0)
                 out_.put(dialect_.delimiter);
-            int k = slot(i);
-            if (k < 0) {
-                write_csv_field(out_, fields[i], quoting_);
+            Column *c = chosen.at(i++);
+            if (c == nullptr) {
+                write_csv_field(out_, field, quoting_);
                 continue;
             }
             if (!csv_.replace) {
-                write_csv_field(out_, fields[i], quoting_);
+                write_csv_field(out_, field, quoting_);
                 out_.put(dialect_.delimiter);
             }
-            write_value(columns_[static_cast<std::size_t>(k)], fields[i]);
+            write_value(*c, field);
         }
         // A row too short for a column keeps its shape: its value is empty, counted missing.
         for (Column &c : columns_)
@@ -245,7 +287,7 @@ private:
     CsvQuoting quoting_;
     std::vector<Column> columns_;
     Output &out_;
-    std::vector<int> slot_;  // by 0-based input column: the chosen column's place, or -1
+    std::vector<std::size_t> order_;  // places in columns_, by input column
     bool resolved_ = false;
     CsvRow::Ending ending_ = CsvRow::Ending::lf;
     bool ending_known_ = false;

@@ -67,7 +67,7 @@ void CsvParser::fail(CsvError::Kind kind)
         return;
     error_.kind = kind;
     error_.row = rows_ + 1;
-    error_.column = ends_.size() + 1;
+    error_.column = row_.fields.size() + 1;
 }
 
 // malformed: what a parse error means where it happened.
@@ -88,13 +88,12 @@ void CsvParser::on_field(void *bytes, std::size_t size, void *data)
     self.hand_on_row_ended_by_cr();  // a field began after the "\r"
     if (self.error_.kind != CsvError::Kind::none)
         return;
-    if (self.bytes_.size() + size + self.ends_.size() > kMaxRowBytes) {  // empty fields count too
+    CsvFields &fields = self.row_.fields;
+    if (fields.field_bytes() + size + fields.size() > kMaxRowBytes) {  // empty fields count too
         self.fail(CsvError::Kind::too_long);
         return;
     }
-    if (size > 0)
-        self.bytes_.append(static_cast<const char *>(bytes), size);
-    self.ends_.push_back(self.bytes_.size());
+    fields.append(std::string_view(static_cast<const char *>(bytes), size));
 }
 
 // libcsv ends a row at its "\r" and, told to report every line break, hands the "\n" after it
@@ -111,7 +110,7 @@ void CsvParser::on_row_end(int terminator, void *data)
         return;
     }
     self.hand_on_row_ended_by_cr();
-    if (self.error_.kind != CsvError::Kind::none || self.ends_.empty())
+    if (self.error_.kind != CsvError::Kind::none || self.row_.fields.empty())
         return;
     if (terminator == '\r')
         self.after_cr_ = true;
@@ -132,12 +131,6 @@ void CsvParser::hand_on_row_ended_by_cr()
 void CsvParser::hand_on(CsvRow::Ending ending, bool last)
 {
     CsvRow &row = row_;
-    row.fields.clear();
-    std::size_t start = 0;
-    for (std::size_t end : ends_) {
-        row.fields.emplace_back(bytes_.data() + start, end - start);
-        start = end;
-    }
     row.ending = ending;
     row.last = last;
     row.after_bom = mark_ && rows_ == 0;
@@ -146,8 +139,7 @@ void CsvParser::hand_on(CsvRow::Ending ending, bool last)
         return;
     }
     ++rows_;
-    bytes_.clear();
-    ends_.clear();
+    row.fields.clear();
 }
 
 // The bytes after a byte-order mark at the start of the input, which may come in pieces; the

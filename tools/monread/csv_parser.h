@@ -8,14 +8,15 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
+
+#include "csv_fields.h"
 
 namespace monread {
 
 // One parsed row: its fields as they were after unquoting, valid until the next row.
 struct CsvRow {
     enum class Ending { lf, crlf, cr };
-    std::vector<std::string_view> fields;
+    CsvFields fields;
     Ending ending = Ending::lf;  // the row's line break ("\n" for a last row without one)
     bool last = false;  // the input ended the row: it had no line break
     bool after_bom = false;  // the first row, after a UTF-8 byte-order mark the input began with
@@ -89,10 +90,8 @@ private:
     csv_parser parser_;
     CsvRowSink &sink_;
     char quote_;
-    std::string bytes_;                     // the fields of the row so far, end to end
-    std::vector<std::size_t> ends_;         // where each field ends in bytes_
-    CsvRow row_;
-    bool after_cr_ = false;  // bytes_ is a row that ended with "\r": the next byte tells "\r\n"
+    CsvRow row_;             // its fields are the row so far
+    bool after_cr_ = false;  // row_ ended with "\r": the next byte tells "\r\n"
     std::uint64_t rows_ = 0;
     CsvError error_;
     std::size_t mark_bytes_ = 0;  // of the byte-order mark, seen at the start so far

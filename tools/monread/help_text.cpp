@@ -66,6 +66,8 @@ empty field when it has none; the other columns stay as they are.
   -d CHAR, -t      the delimiter (default ","), or a tab; -q CHAR the quote (default ")
   -H               the first row is data: columns by number, a header of numbers
   --replace        the value in place of the amount instead of beside it
+A field may hold up to 1 MiB and a row 16 MiB (its fields' bytes and one a field); a
+longer one stops the run with exit 1, naming its row and column.
 
 Examples:
   monread --locale de_DE.UTF-8 NLMNLEUR '1.234,56 €'            prints 1234.56

@@ -2,6 +2,7 @@
 // byte at a time; malformed input stopped at the right row and column; written rows read back.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -199,6 +200,63 @@ TEST(CsvParser, FieldsBeyondTheLimitStopTheParse)
     EXPECT_TRUE(fits.ok) << fits.error.message();
 }
 
+// Fields of every size a row keeps, across the lengths at which their kept length takes a byte
+// more (128, 16384), with empty fields between, in rows short and wide.
+TEST(CsvParser, FieldsOfEverySizeComeBackWhole)
+{
+    std::string row_text;
+    std::vector<std::string> row;
+    for (std::size_t size : {0, 1, 127, 128, 129, 16383, 16384, 16385, 0, 1 << 20}) {
+        if (!row.empty())
+            row_text += ',';
+        row.push_back(std::string(size, static_cast<char>('a' + row.size())));
+        row_text += row.back();
+    }
+    Parsed p = parse(row_text + "\n" + std::string(100000, ',') + "\n", 65536);
+    ASSERT_TRUE(p.ok) << p.error.message();
+    ASSERT_EQ(p.rows.size(), 2u);
+    EXPECT_EQ(p.rows[0], row);
+    EXPECT_EQ(p.rows[1], std::vector<std::string>(100001, ""));
+}
+
+struct Text {
+    std::string text;
+    void write(std::string_view s) { text += s; }
+    void put(char c) { text += c; }
+};
+
+// Random tables written with the writer, in random line endings, read back in random chunks:
+// the rows, fields and endings are those written.
+TEST(CsvParser, RandomTablesReadBackAsWritten)
+{
+    std::mt19937 random(20240611);
+    const std::string alphabet = "ab1,;\"' \r\n\xE2\x82\xAC";
+    using E = CsvRow::Ending;
+    for (int table = 0; table < 300; ++table) {
+        SCOPED_TRACE(testing::Message() << "table " << table);
+        Rows rows(1 + random() % 8);
+        std::vector<E> endings;
+        Text out;
+        for (auto &r : rows) {
+            r.resize(1 + random() % (random() % 4 == 0 ? 400 : 6));
+            for (std::size_t i = 0; i < r.size(); ++i) {
+                std::size_t size = random() % 3 == 0 ? 0 : random() % (random() % 8 == 0 ? 300 : 6);
+                for (std::size_t k = 0; k < size; ++k)
+                    r[i] += alphabet[random() % alphabet.size()];
+                if (i > 0)
+                    out.put(',');
+                write_csv_field(out, r[i], CsvQuoting(CsvDialect{',', '"'}), r.size() == 1 && r[i].empty());
+            }
+            endings.push_back(static_cast<E>(random() % 3));
+            out.write(endings.back() == E::lf ? "\n" : endings.back() == E::crlf ? "\r\n" : "\r");
+        }
+        Parsed p = parse(out.text, 1 + random() % 64);
+        ASSERT_TRUE(p.ok) << p.error.message();
+        EXPECT_EQ(p.rows, rows);
+        EXPECT_EQ(p.endings, endings);
+    }
+}
+
 TEST(CsvParser, SinkCanStopTheParse)
 {
     struct StopAfterOne final : CsvRowSink {
@@ -210,12 +268,6 @@ TEST(CsvParser, SinkCanStopTheParse)
     EXPECT_EQ(parser.error().kind, CsvError::Kind::stopped);
     EXPECT_EQ(sink.seen, 1);
 }
-
-struct Text {
-    std::string text;
-    void write(std::string_view s) { text += s; }
-    void put(char c) { text += c; }
-};
 
 TEST(CsvWriter, QuotesOnlyWhereNeeded)
 {
