@@ -7,7 +7,7 @@ import pandas as pd
 
 __version__: str
 
-Mode = Literal["strict", "lenient", "auto"]
+Mode = Literal["strict", "lenient", "auto", "automatic"]
 Errors = Literal["coerce", "raise"]
 Field = str | bytes
 Fields = Sequence[Field | None] | npt.NDArray[Any] | Iterable[Field | None]
@@ -56,6 +56,13 @@ class TranscoderCall(TypedDict):
     bytes: bytes
 
 
+class Step(TypedDict):
+    stage: str
+    item: str
+    content: str | None
+    bytes: bytes | None
+    status: int | None
+
 class Explanation(TypedDict):
     input_format: str
     locale: str
@@ -72,6 +79,8 @@ class Explanation(TypedDict):
     symbol: str
     symbol_bytes: bytes
     mode: Mode
+    settings: str
+    steps: list[Step]
     prepared: str
     guard_reason: str
     numeric_calls: list[NumericCall]
@@ -84,26 +93,26 @@ def configure(module_path: str | os.PathLike[str] | None = ...,
 
 @overload
 def read(values: Field, input_format: str, locale: str | None = ..., *, mode: Mode = "lenient",
-         errors: Errors = ..., bank_markers: bool = ...) -> float: ...
+         errors: Errors = ..., **options: bool) -> float: ...
 @overload
 def read(values: pd.Series, input_format: str, locale: str | None = ..., *, mode: Mode = "lenient",
-         errors: Errors = ..., bank_markers: bool = ...) -> pd.Series: ...
+         errors: Errors = ..., **options: bool) -> pd.Series: ...
 @overload
 def read(values: Fields, input_format: str, locale: str | None = ..., *, mode: Mode = "lenient",
-         errors: Errors = ..., bank_markers: bool = ...) -> npt.NDArray[np.float64]: ...
+         errors: Errors = ..., **options: bool) -> npt.NDArray[np.float64]: ...
 
 @overload
 def read_minor_units(values: Field, input_format: str, locale: str | None = ..., *,
-                     mode: Mode = "lenient", errors: Errors = ..., bank_markers: bool = ...) -> int | None: ...
+                     mode: Mode = "lenient", errors: Errors = ..., **options: bool) -> int | None: ...
 @overload
 def read_minor_units(values: pd.Series, input_format: str, locale: str | None = ..., *,
-                     mode: Mode = "lenient", errors: Errors = ..., bank_markers: bool = ...) -> pd.Series: ...
+                     mode: Mode = "lenient", errors: Errors = ..., **options: bool) -> pd.Series: ...
 @overload
 def read_minor_units(values: Fields, input_format: str, locale: str | None = ..., *,
                      mode: Mode = "lenient", errors: Errors = ...,
-                     bank_markers: bool = ...) -> np.ma.MaskedArray[Any, np.dtype[np.int64]]: ...
+                     **options: bool) -> np.ma.MaskedArray[Any, np.dtype[np.int64]]: ...
 
 def explain(field: Field, input_format: str, locale: str | None = ..., *, mode: Mode = "lenient",
-            bank_markers: bool = ...) -> Explanation: ...
+            **options: bool) -> Explanation: ...
 
 def formats() -> list[FormatInfo]: ...

@@ -10,8 +10,11 @@ import numpy as np
 from . import _monrd
 from ._errors import ReadError
 
-_MODES = ("strict", "lenient", "auto")
 _DEFAULT_MODE = "lenient"  # guarded: a field without exactly one meaning is refused
+# The library's table of read settings: (name, is_mode, summary). Keyword options are its
+# options, so an option the library gains reaches every function here without a new argument.
+_SETTINGS = tuple(_monrd.read_settings())
+_OPTIONS = {name: summary for name, is_mode, summary in _SETTINGS if not is_mode}
 _ERRORS = ("coerce", "raise")
 _ABSENT = _monrd.ABSENT
 
@@ -147,17 +150,31 @@ class _Input:
         return np.ma.MaskedArray(units, mask=missing)
 
 
-def _check(input_format, mode, errors, locale):
+def _check(input_format, mode, errors, locale, options):
+    """The locale name and the read settings the extension takes: the mode and each option that
+    is on, as words ("lenient, bank_markers")."""
     _check_format(input_format)
-    if mode not in _MODES:
-        raise ValueError(f'mode: one of "strict", "lenient", "auto", not {mode!r}')
+    if not isinstance(mode, str):
+        raise TypeError(f'mode: a str such as "lenient", not {type(mode).__name__}')
+    mode = _monrd.mode_name(mode)
     if errors not in _ERRORS:
         raise ValueError(f'errors: "coerce" or "raise", not {errors!r}')
-    if mode == "auto":
-        if locale is not None:
-            raise ValueError('mode "auto" reads without a locale: leave locale out')
-        return ""
-    return locale if locale is not None else _monrd.environment_locale()
+    words = [mode]
+    for name, on in options.items():
+        if name not in _OPTIONS:
+            raise TypeError(f"unexpected keyword argument {name!r} (the read options are "
+                            f"{', '.join(_OPTIONS)})")
+        if not isinstance(on, (bool, np.bool_)):
+            raise TypeError(f"{name}: True or False, not {type(on).__name__}")
+        if on:
+            words.append(name)
+    if mode == "auto" and locale is not None:
+        raise ValueError('mode "auto" reads without a locale: leave locale out')
+    return ("" if locale is None else locale), ", ".join(words)
+
+
+def _options_doc():
+    return "".join(f"\n    {name:<13} {summary}" for name, summary in _OPTIONS.items())
 
 
 def _raise_first_failure(source, reasons):
@@ -171,7 +188,7 @@ def _raise_first_failure(source, reasons):
     raise ReadError(f"{where} ({field!r}) did not read: {reason}", position, label, field, reason)
 
 
-def read(values, input_format, locale=None, *, mode=_DEFAULT_MODE, errors="coerce", bank_markers=False):
+def read(values, input_format, locale=None, *, mode=_DEFAULT_MODE, errors="coerce", **options):
     """Read monetary amounts into float64.
 
     values        a str or bytes (gives a float), a list or tuple, a numpy array of str, bytes
@@ -195,23 +212,25 @@ def read(values, input_format, locale=None, *, mode=_DEFAULT_MODE, errors="coerc
     errors        "coerce" (default): a field that gives no number gives NaN.
                   "raise": raise monrd.ReadError naming the first such field and why (empty,
                   no number, refused); missing values (None, NaN) stay NaN.
-    bank_markers  a leading or trailing CR (credit, positive) or DR/DB (debit, negative); a
-                  preparation, so a "strict" read with it is read as "lenient".
+    options       the read options, each True or False (default False), as listed below;
+                  bank_markers is a preparation, so a "strict" read with it is read as
+                  "lenient".
 
     Unknown input formats raise monrd.UnknownInputFormat (with the closest names), locales the
     machine cannot provide monrd.LocaleError.
-    """
-    locale_name = _check(input_format, mode, errors, locale)
+
+    Read options:"""
+    locale_name, settings = _check(input_format, mode, errors, locale, options)
     source = _Input(values)
-    numbers, reasons = _monrd.read_batch(source.fields, input_format, locale_name, mode,
-                                         bank_markers, _is_missing)
+    numbers, reasons = _monrd.read_batch(source.fields, input_format, locale_name, settings,
+                                         _is_missing)
     if errors == "raise":
         _raise_first_failure(source, reasons)
     return source.floats(numbers)
 
 
 def read_minor_units(values, input_format, locale=None, *, mode=_DEFAULT_MODE, errors="coerce",
-                     bank_markers=False):
+                     **options):
     """Read monetary amounts as exact integers of the input format's decimals (cents for 2).
 
     Takes the same arguments as read(), guarded by default as it is (mode="strict" for the
@@ -220,17 +239,18 @@ def read_minor_units(values, input_format, locale=None, *, mode=_DEFAULT_MODE, e
     where missing), a pandas Series of dtype "Int64" (<NA> where missing) for a Series, an int
     or None for one str. An amount that is not a whole number of minor units, or too large to
     be exact, is missing too ("not exact in minor units" with errors="raise").
-    """
-    locale_name = _check(input_format, mode, errors, locale)
+
+    Read options:"""
+    locale_name, settings = _check(input_format, mode, errors, locale, options)
     source = _Input(values)
-    units, reasons = _monrd.read_minor_batch(source.fields, input_format, locale_name, mode,
-                                             bank_markers, _is_missing)
+    units, reasons = _monrd.read_minor_batch(source.fields, input_format, locale_name, settings,
+                                             _is_missing)
     if errors == "raise":
         _raise_first_failure(source, reasons)
     return source.units(units, reasons != 0)
 
 
-def explain(field, input_format, locale=None, *, mode=_DEFAULT_MODE, bank_markers=False):
+def explain(field, input_format, locale=None, *, mode=_DEFAULT_MODE, **options):
     """What one read of a field asked of the locale and what it got, as a dict.
 
     The read is that of read() with the same mode: guarded by default ("lenient"), the
@@ -241,10 +261,16 @@ def explain(field, input_format, locale=None, *, mode=_DEFAULT_MODE, bank_marker
     the bytes it got), "symbol" (the symbol the input format strips, when "symbol_known";
     "symbol_stripped" when the field held it), "numeric_calls" (each text handed to the numeric reader, with its status),
     "prepared" and "guard_reason" for lenient and automatic reads, and the result: "value"
-    and "missing" ("none", "empty", "no_number", "refused").
-    """
-    locale_name = _check(input_format, mode, "coerce", locale)
-    return _monrd.explain(field, input_format, locale_name, mode, bank_markers)
+    and "missing" ("none", "empty", "no_number", "refused"). "steps" is the read step by step,
+    as every door shows it: one dict each of "stage", "item", "content", "bytes", "status".
+
+    Read options:"""
+    locale_name, settings = _check(input_format, mode, "coerce", locale, options)
+    return _monrd.explain(field, input_format, locale_name, settings)
+
+
+for _function in (read, read_minor_units, explain):
+    _function.__doc__ += _options_doc()
 
 
 def formats():

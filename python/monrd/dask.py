@@ -16,19 +16,19 @@ from dask.dataframe.core import new_dd_object
 from dask.highlevelgraph import HighLevelGraph
 
 from ._errors import ReadError
-from ._reading import _DEFAULT_MODE
+from ._reading import _DEFAULT_MODE, _check
 from ._reading import read as _read
 from ._reading import read_minor_units as _read_minor_units
 
 
-def _read_partition(partition, input_format, locale, mode, errors, bank_markers):
-    return _read(partition, input_format, locale, mode=mode, errors=errors,
-                 bank_markers=bank_markers)
+# The read options travel to the workers as (name, value) pairs.
+def _read_partition(partition, input_format, locale, mode, errors, options):
+    return _read(partition, input_format, locale, mode=mode, errors=errors, **dict(options))
 
 
-def _read_minor_partition(partition, input_format, locale, mode, errors, bank_markers):
+def _read_minor_partition(partition, input_format, locale, mode, errors, options):
     return _read_minor_units(partition, input_format, locale, mode=mode, errors=errors,
-                             bank_markers=bank_markers)
+                             **dict(options))
 
 
 def _read_or_failure(partition, read, *arguments):
@@ -54,8 +54,10 @@ def _passed(outcome, fields_before_next):
     return outcome
 
 
-def _read_column(read, column, meta, input_format, locale, mode, errors, bank_markers):
-    arguments = (input_format, locale, mode, errors, bank_markers)
+def _read_column(read, column, meta, input_format, locale, mode, errors, options):
+    # A bad argument is refused here, before any partition is read.
+    _check(input_format, mode, errors, locale, options)
+    arguments = (input_format, locale, mode, errors, tuple(options.items()))
     if errors != "raise":
         return column.map_partitions(read, *arguments, meta=meta)
     # The partitions are still read side by side; each one's result is let through once it and
@@ -76,7 +78,7 @@ def _read_column(read, column, meta, input_format, locale, mode, errors, bank_ma
     return new_dd_object(HighLevelGraph(layers, dependencies), name, meta, column.divisions)
 
 
-def read(column, input_format, locale=None, *, mode=_DEFAULT_MODE, errors="coerce", bank_markers=False):
+def read(column, input_format, locale=None, *, mode=_DEFAULT_MODE, errors="coerce", **options):
     """monrd.read over a dask Series, lazily: a float64 dask Series with the same divisions.
 
     Arguments are those of monrd.read, guarded by default (mode="lenient"; mode="strict" for
@@ -85,12 +87,12 @@ def read(column, input_format, locale=None, *, mode=_DEFAULT_MODE, errors="coerc
     column's start; a partition's result waits for every partition before it.
     """
     return _read_column(_read_partition, column, pd.Series(dtype=np.float64, name=column.name),
-                        input_format, locale, mode, errors, bank_markers)
+                        input_format, locale, mode, errors, options)
 
 
 def read_minor_units(column, input_format, locale=None, *, mode=_DEFAULT_MODE, errors="coerce",
-                     bank_markers=False):
+                     **options):
     """monrd.read_minor_units over a dask Series, lazily: an "Int64" dask Series, guarded by
     default as monrd.read_minor_units is, its errors="raise" as read()'s."""
     return _read_column(_read_minor_partition, column, pd.Series(dtype="Int64", name=column.name),
-                        input_format, locale, mode, errors, bank_markers)
+                        input_format, locale, mode, errors, options)

@@ -14,11 +14,15 @@
 #include <vector>
 
 #include "field_batch.h"
-#include "shared_runtime.h"
+#include "service/explanation_steps.h"
+#include "service/locale_rule.h"
+#include "service/process_reader.h"
+#include "service/read_settings.h"
 
 namespace py = pybind11;
 using namespace monrd;
 using monrd::python::FieldBatch;
+using monrd::service::ProcessReader;
 
 namespace {
 
@@ -47,19 +51,21 @@ Reason reason_of(Missing missing)
     throw py::error_already_set();
 }
 
+// The process's one runtime (a module file can be entered by one runtime at a time), made on
+// first use. Callers hold the GIL; reads may then run on any thread without it.
 const Runtime &runtime()
 {
     try {
-        return python::shared_runtime();
+        return ProcessReader::instance().runtime();
     } catch (const Error &e) {
         raise_as("Error", e.what());
     }
 }
 
-InputFormat input_format(const Runtime &rt, const std::string &name)
+const InputFormat &input_format(const std::string &name)
 {
     try {
-        return rt.input_format(name);
+        return ProcessReader::instance().input_format(name);
     } catch (const UnknownInputFormat &e) {
         raise_as("UnknownInputFormat", e.what(), py::cast(e.suggestions()));
     } catch (const Error &e) {
@@ -67,29 +73,25 @@ InputFormat input_format(const Runtime &rt, const std::string &name)
     }
 }
 
-// An automatic read does not consult the locale: it is given "C".
-Locale locale(const Runtime &rt, const std::string &name, Mode mode)
+// The locale named, else the environment's; none for an automatic read.
+const Locale &locale(const std::string &name, Mode mode)
 {
     try {
-        return rt.locale(mode == Mode::automatic ? "C" : name);
+        return ProcessReader::instance().locale(service::locale_for_read(name, mode));
     } catch (const Error &e) {
         raise_as("LocaleError", e.what());
     }
 }
 
-ReadOptions read_options(const std::string &mode, bool bank_markers)
+// The read settings as words ("lenient, bank_markers"), which the package's keyword arguments
+// are written into.
+ReadOptions read_options(const std::string &settings)
 {
-    ReadOptions options;
-    options.bank_markers = bank_markers;
-    if (mode == "strict")
-        options.mode = Mode::strict;
-    else if (mode == "lenient")
-        options.mode = Mode::lenient;
-    else if (mode == "auto")
-        options.mode = Mode::automatic;
-    else
-        throw py::value_error("mode: \"strict\", \"lenient\" or \"auto\", not \"" + mode + "\"");
-    return options;
+    try {
+        return service::parse_read_settings(settings);
+    } catch (const Error &e) {
+        throw py::value_error(e.what());
+    }
 }
 
 // Reads the batch in blocks without the GIL; store(i, reading) files each reading.
@@ -116,18 +118,17 @@ struct Request {
     ReadOptions options;
 };
 
-Request request(const std::string &format, const std::string &locale_name,
-                const std::string &mode, bool bank_markers)
+Request request(const std::string &format, const std::string &locale_name, const std::string &settings)
 {
-    ReadOptions options = read_options(mode, bank_markers);
+    ReadOptions options = read_options(settings);
     const Runtime &rt = runtime();
-    return {rt, input_format(rt, format), locale(rt, locale_name, options.mode), options};
+    return {rt, input_format(format), locale(locale_name, options.mode), options};
 }
 
 py::tuple read_batch(py::handle values, const std::string &format, const std::string &locale_name,
-                     const std::string &mode, bool bank_markers, py::handle is_missing)
+                     const std::string &settings, py::handle is_missing)
 {
-    Request r = request(format, locale_name, mode, bank_markers);
+    Request r = request(format, locale_name, settings);
     FieldBatch batch(values, is_missing);
     const auto n = static_cast<py::ssize_t>(batch.size());
     py::array_t<double> numbers(n);
@@ -147,10 +148,10 @@ py::tuple read_batch(py::handle values, const std::string &format, const std::st
 }
 
 py::tuple read_minor_batch(py::handle values, const std::string &format,
-                           const std::string &locale_name, const std::string &mode,
-                           bool bank_markers, py::handle is_missing)
+                           const std::string &locale_name, const std::string &settings,
+                           py::handle is_missing)
 {
-    Request r = request(format, locale_name, mode, bank_markers);
+    Request r = request(format, locale_name, settings);
     FieldBatch batch(values, is_missing);
     const auto n = static_cast<py::ssize_t>(batch.size());
     py::array_t<std::int64_t> units(n);
@@ -194,20 +195,10 @@ const char *missing_name(Missing missing)
     return "no_number";
 }
 
-const char *mode_name(Mode mode)
-{
-    switch (mode) {
-    case Mode::strict: return "strict";
-    case Mode::lenient: return "lenient";
-    case Mode::automatic: return "auto";
-    }
-    return "strict";
-}
-
 py::dict explain(py::handle value, const std::string &format, const std::string &locale_name,
-                 const std::string &mode, bool bank_markers)
+                 const std::string &settings)
 {
-    Request r = request(format, locale_name, mode, bank_markers);
+    Request r = request(format, locale_name, settings);
     std::string field = python::field_bytes(value);
     Explanation e;
     try {
@@ -230,7 +221,20 @@ py::dict explain(py::handle value, const std::string &format, const std::string 
         numeric_calls.append(py::dict(py::arg("text") = text(call.text), py::arg("w") = call.w,
                                       py::arg("d") = call.d, py::arg("status") = call.status,
                                       py::arg("stored") = call.stored));
+    // The read's steps in order, as every door shows them.
+    py::list steps;
+    for (const auto &step : service::explanation_steps(e, r.format, r.loc, r.rt.encoding())) {
+        py::object content = py::none();
+        if (step.has_content)
+            content = text(step.content);
+        steps.append(py::dict(py::arg("stage") = std::string(step.stage), py::arg("item") = text(step.item),
+                              py::arg("content") = content,
+                              py::arg("bytes") = step.content_is_bytes ? py::object(py::bytes(step.content)) : py::none(),
+                              py::arg("status") = step.has_status ? py::object(py::int_(step.status)) : py::none()));
+    }
+
     py::dict d;
+    d["steps"] = steps;
     d["input_format"] = r.format.name();
     d["locale"] = r.loc.name();
     d["encoding"] = r.rt.encoding();
@@ -245,7 +249,8 @@ py::dict explain(py::handle value, const std::string &format, const std::string 
     d["symbol_stripped"] = e.symbol_stripped;
     d["symbol"] = text(e.symbol);
     d["symbol_bytes"] = py::bytes(e.symbol);
-    d["mode"] = mode_name(e.mode);
+    d["mode"] = std::string(service::mode_name(e.mode));
+    d["settings"] = service::read_settings_text(r.options);
     d["prepared"] = text(e.prepared);
     d["guard_reason"] = e.guard_reason;
     d["numeric_calls"] = numeric_calls;
@@ -280,19 +285,33 @@ PYBIND11_MODULE(_monrd, m)
 
     m.def("configure", [](const std::string &module_path, const std::string &locale_path) {
         try {
-            python::configure(module_path, locale_path);
+            Options options;
+            options.module_path = module_path;
+            options.locale_path = locale_path;
+            ProcessReader::instance().configure(options);
         } catch (const Error &e) {
-            raise_as("Error", e.what());
+            raise_as("Error", std::string("configure: ") + e.what());
         }
     }, py::arg("module_path"), py::arg("locale_path"));
-    m.def("runtime_made", &python::runtime_made);
+    m.def("runtime_made", [] { return ProcessReader::instance().runtime_made(); });
     m.def("read_batch", &read_batch, py::arg("values"), py::arg("input_format"), py::arg("locale"),
-          py::arg("mode"), py::arg("bank_markers"), py::arg("is_missing"));
+          py::arg("settings"), py::arg("is_missing"));
     m.def("read_minor_batch", &read_minor_batch, py::arg("values"), py::arg("input_format"),
-          py::arg("locale"), py::arg("mode"), py::arg("bank_markers"), py::arg("is_missing"));
+          py::arg("locale"), py::arg("settings"), py::arg("is_missing"));
     m.def("explain", &explain, py::arg("field"), py::arg("input_format"), py::arg("locale"),
-          py::arg("mode"), py::arg("bank_markers"));
+          py::arg("settings"));
     m.def("formats", &formats);
     m.def("module_files", [] { return runtime().module_files(); });
-    m.def("environment_locale", &monetary_locale_from_environment);
+    m.def("mode_name", [](const std::string &word) {
+        const service::ReadSetting *setting = service::find_read_setting(word);
+        if (setting == nullptr || !setting->is_mode)
+            throw py::value_error("mode: one of \"strict\", \"lenient\", \"auto\", not \"" + word + "\"");
+        return std::string(setting->name);
+    });
+    m.def("read_settings", [] {
+        py::list out;
+        for (const service::ReadSetting &setting : service::read_settings())
+            out.append(py::make_tuple(std::string(setting.name), setting.is_mode, std::string(setting.summary)));
+        return out;
+    });
 }

@@ -68,3 +68,43 @@ def test_explain_shows_the_mode():
 def test_modes_keep_the_series():
     s = pd.Series(["1.234,56 €"], index=["x"])
     assert monrd.read(s, "NLMNLEUR", mode="auto").index.tolist() == ["x"]
+
+
+def test_the_modes_and_options_of_the_librarys_one_table():
+    # "automatic" is the API's name of "auto": every door takes both, in any case.
+    assert monrd.read("€1,234.56", "NLMNLEUR", mode="automatic") == 1234.56
+    assert monrd.read("€1,234.56", "NLMNLEUR", mode="AUTO") == 1234.56
+    assert monrd.explain("1.234,56 €", "NLMNLEUR", locale="de_DE.UTF-8", mode="Strict")["mode"] == "strict"
+    e = monrd.explain("1.234,56 DR", "NLMNLEUR", locale="de_DE.UTF-8", bank_markers=True)
+    assert e["settings"] == "lenient, bank_markers" and e["value"] == -1234.56
+    # An option set False is as good as left out.
+    assert np.isnan(monrd.read("1.234,56 DR", "NLMNLEUR", locale="de_DE.UTF-8", bank_markers=False))
+
+
+@pytest.mark.parametrize("call, error, message", [
+    (lambda: monrd.read("1 €", "NLMNLEUR", locale="de_DE.UTF-8", mode="fuzzy"), ValueError, "mode: one of"),
+    (lambda: monrd.read("1 €", "NLMNLEUR", locale="de_DE.UTF-8", mode="bank_markers"), ValueError, "mode: one of"),
+    (lambda: monrd.read("1 €", "NLMNLEUR", locale="de_DE.UTF-8", bank_marker=True), TypeError, "the read options are bank_markers"),
+    (lambda: monrd.read("1 €", "NLMNLEUR", locale="de_DE.UTF-8", bank_markers="yes"), TypeError, "True or False"),
+    (lambda: monrd.read_minor_units(["1 €"], "NLMNLEUR", locale="de_DE.UTF-8", strict=True), TypeError, "unexpected keyword argument 'strict'"),
+    (lambda: monrd.explain("1 €", "NLMNLEUR", mode=3), TypeError, "mode: a str"),
+])
+def test_bad_modes_and_options_are_refused_before_any_read(call, error, message):
+    with pytest.raises(error, match=message):
+        call()
+
+
+def test_explain_gives_the_steps_every_door_shows():
+    e = monrd.explain("12 EUR", "NLMNIEUR", locale="de_DE.UTF-8", mode="strict")
+    stages = [step["stage"] for step in e["steps"]]
+    assert stages[:2] == ["field", "input format"] and stages[-1] == "result"
+    assert "symbol" in stages and stages.count("convention") == len(e["conventions"])
+    field = e["steps"][0]
+    assert field["content"] == "12 EUR" and field["bytes"] == b"12 EUR" and field["status"] is None
+    assert e["steps"][-1]["content"] == "12"
+
+
+def test_the_options_are_documented_from_the_table():
+    for name, is_mode, summary in monrd._monrd.read_settings():
+        if not is_mode:
+            assert name in monrd.read.__doc__ and summary in monrd.read.__doc__
