@@ -103,8 +103,10 @@ std::vector<ExplanationStep> explanation_steps(const Explanation &e, const Input
         s.note("mode", std::string(mode_name(e.mode)) +
                            (e.mode == Mode::automatic ? ": point and grouping from the text itself"
                                                       : ": the text prepared in the locale's conventions"));
-        s.bytes("prepared", e.guard_reason.empty() ? "the text read" : "refused: " + e.guard_reason,
-                e.prepared);
+        if (e.guard_reason.empty())
+            s.bytes("prepared", "the text read", e.prepared);
+        else
+            s.note("prepared", "refused: " + e.guard_reason);
     }
 
     for (const auto &c : e.conventions) {

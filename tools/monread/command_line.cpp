@@ -2,7 +2,10 @@
 // field, so that a negative amount such as -12,50 needs nothing special.
 #include "command_line.h"
 
+#include <algorithm>
 #include <array>
+
+#include "service/read_settings.h"
 
 namespace monread {
 namespace {
@@ -25,19 +28,50 @@ struct FlagOption {
     bool CommandLine::*target;
 };
 
-constexpr std::array<FlagOption, 11> kFlagOptions = {{
+constexpr std::array<FlagOption, 7> kFlagOptions = {{
     {"--help", &CommandLine::help},
     {"-h", &CommandLine::help},
     {"--version", &CommandLine::version},
     {"--list", &CommandLine::list},
     {"--explain", &CommandLine::explain},
-    {"--strict", &CommandLine::strict},
-    {"--lenient", &CommandLine::lenient},
-    {"--auto", &CommandLine::automatic},
-    {"--bank-markers", &CommandLine::bank_markers},
     {"--progress", &CommandLine::progress},
     {"--no-progress", &CommandLine::no_progress},
 }};
+
+// The flag of a read setting: "--" and its name with "-" for "_" (--bank-markers).
+std::string flag_of(const monrd::service::ReadSetting &setting)
+{
+    std::string flag = "--" + std::string(setting.name);
+    std::replace(flag.begin(), flag.end(), '_', '-');
+    return flag;
+}
+
+const monrd::service::ReadSetting *setting_of_flag(std::string_view arg)
+{
+    for (const monrd::service::ReadSetting &setting : monrd::service::read_settings())
+        if (arg == flag_of(setting))
+            return &setting;
+    return nullptr;
+}
+
+// The settings given, as the library reads them; two modes, or options with the unguarded
+// read they would turn guarded, are a usage error naming the flags.
+monrd::ReadOptions read_options_of(const std::vector<const monrd::service::ReadSetting *> &given)
+{
+    std::vector<const monrd::service::ReadSetting *> modes, options;
+    for (const monrd::service::ReadSetting &setting : monrd::service::read_settings())
+        if (std::find(given.begin(), given.end(), &setting) != given.end())
+            (setting.is_mode ? modes : options).push_back(&setting);
+    if (modes.size() > 1)
+        throw UsageError(flag_of(*modes[0]) + " and " + flag_of(*modes[1]) + " exclude each other");
+    // Options are preparations, which the host's read of the text as it stands does not make.
+    if (!modes.empty() && modes[0]->name == "strict" && !options.empty())
+        throw UsageError(flag_of(*modes[0]) + " and " + flag_of(*options[0]) + " exclude each other");
+    std::string words;
+    for (const auto *setting : given)
+        words += std::string(setting->name) + " ";
+    return monrd::service::parse_read_settings(words);
+}
 
 // An argument that names one of the long options, with or without "=value".
 bool names_option(std::string_view arg)
@@ -51,7 +85,7 @@ bool names_option(std::string_view arg)
     for (const auto &option : kFlagOptions)
         if (arg == option.name)
             return true;
-    return false;
+    return setting_of_flag(arg) != nullptr;
 }
 
 }  // namespace
@@ -59,6 +93,7 @@ bool names_option(std::string_view arg)
 CommandLine parse_command_line(int argc, char **argv)
 {
     CommandLine line;
+    std::vector<const monrd::service::ReadSetting *> settings;
     int i = 1;
     bool options_done = false;
     for (; i < argc; ++i) {
@@ -72,6 +107,10 @@ CommandLine parse_command_line(int argc, char **argv)
             break;  // the input format
 
         bool matched = false;
+        if (const monrd::service::ReadSetting *setting = setting_of_flag(arg)) {
+            settings.push_back(setting);
+            matched = true;
+        }
         for (const auto &option : kFlagOptions) {
             if (arg == option.name) {
                 line.*option.target = true;
@@ -116,15 +155,7 @@ CommandLine parse_command_line(int argc, char **argv)
                              "(monread [options] INFORMAT [FIELD...])");
         line.fields.push_back(arg);
     }
-    if (line.strict && line.lenient)
-        throw UsageError("--strict and --lenient exclude each other");
-    if (line.strict && line.automatic)
-        throw UsageError("--strict and --auto exclude each other");
-    if (line.lenient && line.automatic)
-        throw UsageError("--lenient and --auto exclude each other");
-    // Bank markers are a preparation, which a strict read does not make.
-    if (line.strict && line.bank_markers)
-        throw UsageError("--strict and --bank-markers exclude each other");
+    line.read_options = read_options_of(settings);
     if (line.output && *line.output != "fixed" && *line.output != "shortest")
         throw UsageError("--output takes \"fixed\" or \"shortest\", not \"" + *line.output + "\"");
     if (line.progress && line.no_progress)

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "csv_command_line.h"
+#include "monrd/monrd.h"
 
 namespace monread {
 
@@ -22,11 +23,9 @@ struct CommandLine {
     bool version = false;
     bool list = false;
     bool explain = false;
-    bool strict = false;        // the host's read of the text as it stands, unguarded
-    bool lenient = false;       // prepare each field in the locale's conventions, then guard it
-                                // (the default)
-    bool automatic = false;     // work the conventions out from each field, then guard it
-    bool bank_markers = false;  // a leading or trailing CR/DR/DB is the sign
+    // The read settings, one flag per word of the library's table: --strict, --lenient, --auto,
+    // --bank-markers. Guarded (lenient) unless asked otherwise.
+    monrd::ReadOptions read_options;
     bool progress = false;      // --progress: a progress bar even where none would be shown
     bool no_progress = false;   // --no-progress
     std::optional<std::string> output;  // "shortest" (the default) or "fixed"

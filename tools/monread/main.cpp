@@ -17,6 +17,7 @@
 #include "command_line.h"
 #include "complain.h"
 #include "csv_mode.h"
+#include "service/locale_rule.h"
 #include "cut_limit.h"
 #include "exit_status.h"
 #include "explain_report.h"
@@ -41,17 +42,6 @@ int finish_output(Output &out)
         return kDone;
     complain(std::string("cannot write the output: ") + std::strerror(out.error()));
     return kInputOutput;
-}
-
-monrd::ReadOptions read_options(const CommandLine &line)
-{
-    monrd::ReadOptions options;  // guarded (lenient) unless asked otherwise
-    if (line.automatic)
-        options.mode = monrd::Mode::automatic;
-    else if (line.strict)
-        options.mode = monrd::Mode::strict;
-    options.bank_markers = line.bank_markers;
-    return options;
 }
 
 ProgressChoice progress_choice(const CommandLine &line)
@@ -242,8 +232,12 @@ int run(int argc, char **argv)
     try {
         if (line.informat)
             format = runtime->input_format(*line.informat);
-        locale = runtime->locale(line.locale ? *line.locale : monrd::monetary_locale_from_environment());
-        encoding = line.encoding ? *line.encoding : locale->codeset();
+        // The conventions the reads follow (none for an automatic read), and the fields'
+        // encoding: the named locale's codeset unless --encoding says otherwise.
+        std::string named = line.locale ? *line.locale : "";
+        locale = runtime->locale(monrd::service::locale_for_read(named, line.read_options.mode));
+        encoding = line.encoding ? *line.encoding
+                                 : runtime->locale(monrd::service::locale_for_read(named, monrd::Mode::lenient)).codeset();
         runtime->set_encoding(encoding);
     } catch (const monrd::UnknownInputFormat &e) {
         complain(std::string(e.what()) +
@@ -267,7 +261,7 @@ int run(int argc, char **argv)
         }
     }
 
-    monrd::ReadOptions read_opts = read_options(line);
+    monrd::ReadOptions read_opts = line.read_options;
     ValueStyle style = line.output == "fixed" ? ValueStyle::fixed : ValueStyle::shortest;
     if (line.csv.enabled) {
         CsvRunSettings settings{*runtime, *locale, format, read_opts, style, fd, input_name,

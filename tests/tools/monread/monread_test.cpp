@@ -353,16 +353,18 @@ TEST(Monread, ExplainShowsThePreparedTextAndTheGuard)
 {
     Result r = run({"--locale", "de_DE.UTF-8", "--lenient", "--explain", "NLMNLEUR", "\u22121 234,56 \u20AC", "1,2,3"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_NE(r.out.find("  mode lenient: the text prepared in the locale's conventions\n"
-                         "  prepared text \"-1234,56\"\n"
-                         "  guard: passed, a plain amount\n"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("  result: -1234.56\n"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("  guard: refused, "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("  mode: lenient: the text prepared in the locale's conventions\n"
+                         "  prepared: the text read \"-1234,56\"\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("  result: a number -1234.56\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("  prepared: refused: "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("  result: refused ("), std::string::npos) << r.out;
     EXPECT_EQ(r.err, "monread: fields refused as not plainly an amount: 1 of 2\n");
 
+    // An automatic read hands the input format a plain amount, in the C locale.
     r = run({"--auto", "--explain", "NLMNLEUR", "1.234,5"});
-    EXPECT_NE(r.out.find("prepared text \"1234.5\", read as a plain amount in the C locale\n"),
-              std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("  input format: NLMNLEUR (w 6, d 2), locale C, encoding"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("  mode: auto: point and grouping from the text itself\n"
+                         "  prepared: the text read \"1234.5\"\n"), std::string::npos) << r.out;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -459,39 +461,36 @@ TEST(Monread, ExplainShowsEachStepOfARead)
     EXPECT_EQ(r.status, 0) << r.err;
     const char *expected =
         "field 1: \"1.234,56 €\" (31 2E 32 33 34 2C 35 36 20 E2 82 AC), 12 bytes\n"
-        "  input format NLMNLEUR (w 12, d 2), locale de_DE.UTF-8, encoding UTF-8\n"
-        "  locale conventions asked for:\n"
-        "    157 mon_decimal_point  \",\"\n"
-        "    158 mon_thousands_sep  \".\"\n"
-        "    160 positive_sign      \"\"\n"
-        "    161 negative_sign      \"-\"\n"
-        "    168 p_sign_posn        \"1\"\n"
-        "    169 n_sign_posn        \"1\"\n"
-        "  transcoder asked for U+20AC: gave \"€\" (E2 82 AC)\n"
-        "  symbol stripped: \"€\" (E2 82 AC)\n"
-        "  numeric reader given \"1234.56\" (w 7, d 2): status 0, stored 1234.56\n"
-        "  result: 1234.56\n"
+        "  input format: NLMNLEUR (w 12, d 2), locale de_DE.UTF-8, encoding UTF-8\n"
+        "  convention: 157 mon_decimal_point \",\"\n"
+        "  convention: 158 mon_thousands_sep \".\"\n"
+        "  convention: 160 positive_sign \"\"\n"
+        "  convention: 161 negative_sign \"-\"\n"
+        "  convention: 168 p_sign_posn \"1\"\n"
+        "  convention: 169 n_sign_posn \"1\"\n"
+        "  transcoder: asked for U+20AC \"€\" (E2 82 AC)\n"
+        "  symbol: stripped \"€\" (E2 82 AC)\n"
+        "  numeric reader: w 7, d 2, stored 1234.56 \"1234.56\"\n"
+        "  result: a number 1234.56\n"
         "\n"
         "field 2: \"\", 0 bytes\n"
-        "  input format NLMNLEUR (w 0, d 2), locale de_DE.UTF-8, encoding UTF-8\n"
-        "  locale conventions asked for:\n"
-        "    157 mon_decimal_point  \",\"\n"
-        "    158 mon_thousands_sep  \".\"\n"
-        "    160 positive_sign      \"\"\n"
-        "    161 negative_sign      \"-\"\n"
-        "    168 p_sign_posn        \"1\"\n"
-        "    169 n_sign_posn        \"1\"\n"
+        "  input format: NLMNLEUR (w 0, d 2), locale de_DE.UTF-8, encoding UTF-8\n"
+        "  convention: 157 mon_decimal_point \",\"\n"
+        "  convention: 158 mon_thousands_sep \".\"\n"
+        "  convention: 160 positive_sign \"\"\n"
+        "  convention: 161 negative_sign \"-\"\n"
+        "  convention: 168 p_sign_posn \"1\"\n"
+        "  convention: 169 n_sign_posn \"1\"\n"
         "  symbol: none stripped (an empty field is not read)\n"
         "  numeric reader: not called (empty field)\n"
-        "  result: missing (an empty field: the host's missing value)\n";
+        "  result: missing (an empty field) (status 1)\n";
     EXPECT_EQ(r.out, expected);
 
     // Without a mode the explanation is of the guarded read, the same as with --lenient.
     Result guarded = run({"--locale", "de_DE.UTF-8", "--explain", "NLMNLEUR", "1.234,56 €", ""});
     EXPECT_EQ(guarded.out, run({"--locale", "de_DE.UTF-8", "--lenient", "--explain", "NLMNLEUR", "1.234,56 €", ""}).out);
-    EXPECT_NE(guarded.out.find("  mode lenient: the text prepared in the locale's conventions\n"
-                               "  prepared text \"1234,56\"\n"
-                               "  guard: passed, a plain amount\n"),
+    EXPECT_NE(guarded.out.find("  mode: lenient: the text prepared in the locale's conventions\n"
+                               "  prepared: the text read \"1234,56\"\n"),
               std::string::npos) << guarded.out;
 }
 
@@ -504,8 +503,8 @@ TEST(Monread, ExplainShowsWhyAFieldHeldNoNumber)
     const Case cases[] = {
         // the code form on a field written with the sign: the sign's bytes reach the reader
         {{"--locale", "de_DE.UTF-8", "--explain", "NLMNIEUR", "12 €"},
-         {"  symbol: \"EUR\" (45 55 52), not in the field",
-          "  numeric reader given \"12€\" (31 32 E2 82 AC) (w 5, d 0): status 2",
+         {"  symbol: not in the field \"EUR\"",
+          "  numeric reader: w 5, d 0 \"12€\" (31 32 E2 82 AC) (status 2)",
           "  result: missing (no number in the field)"}},
         // nothing but the symbol: nothing left for the numeric reader
         {{"--locale", "de_DE.UTF-8", "--explain", "NLMNLEUR", "€"},
@@ -513,14 +512,14 @@ TEST(Monread, ExplainShowsWhyAFieldHeldNoNumber)
           "  result: missing (no number in the field)"}},
         // an encoding without the sign: the code stands in for it
         {{"--locale", "de_DE.UTF-8", "--encoding", "ISO-8859-1", "--explain", "NLMNLEUR", "12,50 EUR"},
-         {"  transcoder asked for U+20AC: no bytes (status 1)",
-          "  symbol stripped: \"EUR\" (45 55 52)",
-          "  result: 12.5"}},
+         {"  transcoder: asked for U+20AC: no bytes in ISO-8859-1 (status 1)",
+          "  symbol: stripped \"EUR\"",
+          "  result: a number 12.5"}},
         // a symbol of plain ASCII is known only when the field holds it
         {{"--locale", "en_US.UTF-8", "--explain", "NLMNLUSD", "USD 12"},
          {"  symbol: none found in the field", "  result: missing (no number in the field)"}},
         {{"--locale", "en_US.UTF-8", "--explain", "NLMNLUSD", "US$12"},
-         {"  symbol stripped: \"US$\" (55 53 24)", "  result: 12"}},
+         {"  symbol: stripped \"US$\"", "  result: a number 12"}},
         // a cut field shows the bytes that were read
         {{"--locale", "C", "--explain", "NLMNLUSD3.", "12345"},
          {"field 1: \"123\", the first 3 of 5 bytes (the field is cut)"}},
@@ -551,19 +550,25 @@ TEST(Monread, ExplainReportsTheSymbolEveryFormatStrips)
                                 name, symbol + "1234.56"});
                 EXPECT_EQ(r.status, 0) << r.err;
                 std::vector<std::string> got = lines(r.out);
+                // The bytes quoted, and in hexadecimal too where they are not plain ASCII.
                 std::string hex;
+                bool ascii = true;
                 for (unsigned char c : symbol) {
                     char pair[4];
                     std::snprintf(pair, sizeof pair, hex.empty() ? "%02X" : " %02X", c);
                     hex += pair;
+                    ascii = ascii && c >= 0x20 && c < 0x7F;
                 }
-                std::string stripped = "  symbol stripped: ";
+                std::string stripped = "  symbol: stripped ";
                 auto line = std::find_if(got.begin(), got.end(), [&](const std::string &l) {
                     return l.rfind(stripped, 0) == 0;
                 });
                 ASSERT_NE(line, got.end()) << r.out;
-                EXPECT_EQ(line->substr(line->size() - hex.size() - 2), "(" + hex + ")") << *line;
-                EXPECT_NE(std::find(got.begin(), got.end(), "  result: 1234.56"), got.end()) << r.out;
+                if (ascii)
+                    EXPECT_EQ(*line, stripped + "\"" + symbol + "\"");
+                else
+                    EXPECT_EQ(line->substr(line->size() - hex.size() - 2), "(" + hex + ")") << *line;
+                EXPECT_NE(std::find(got.begin(), got.end(), "  result: a number 1234.56"), got.end()) << r.out;
             }
         }
     }
