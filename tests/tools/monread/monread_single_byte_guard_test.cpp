@@ -77,7 +77,7 @@ TEST(SingleByteGuard, OtherEncodingsAreRefusedWithTheStrictReadNamed)
         Result r = run({"--locale", "de_DE.UTF-8", "--encoding", "KOI8-R", mode, "--explain", "NLMNLEUR",
                         "1\x9A" "234,56 EUR"});
         EXPECT_EQ(r.status, 0) << r.err;
-        EXPECT_NE(r.out.find("  guard: refused, " + reason + "\n"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("  prepared: refused: " + reason + "\n"), std::string::npos) << r.out;
         EXPECT_NE(r.out.find("  result: refused (" + reason + ")\n"), std::string::npos) << r.out;
     }
 }
