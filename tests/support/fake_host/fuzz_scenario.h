@@ -55,4 +55,8 @@ struct FuzzRead {
 
 FuzzRead read_from_fuzz_input(const uint8_t *data, size_t size);
 
+// The host's part alone: bytes 5, 6 and 7 of the layout (the text fuzz target's zifmcma takes
+// the same host byte and wzifmn parameter). The locale items are left failing.
+Scenario scenario_from_host_bytes(uint8_t modes, uint8_t numeric_parameter, uint8_t parameter);
+
 }  // namespace monrd::fake
