@@ -1,18 +1,25 @@
 #!/usr/bin/env python3
 """Writes the named seeds of the fuzz targets (fuzz/corpus/<target>/) from the readable tables
-below, in the input layouts that read_fuzz.cpp and text_fuzz.cpp describe. Run it after changing
-a layout or a table; the files it writes are kept in the tree. The corpus folders also keep
-inputs the fuzzers found (named by their SHA-1, merged in with -merge=1); this script leaves
-those alone, but after a change of layout they mean something else: delete them and merge anew.
+below, in the input layouts that tests/support/fake_host/fuzz_scenario.h and text_fuzz.cpp
+describe, and the fuzz dictionary fuzz/monetary.dict, whose symbols and codes come from the
+currency list and the currency table. Run it after changing a layout, a table or the currency
+list; the files it writes are kept in the tree, and the test fuzz_files_current (--check) fails
+while they differ from what it would write. The corpus folders also keep inputs the fuzzers
+found (named by their SHA-1, merged in with -merge=1); this script leaves those alone, but after
+a change of layout they mean something else: delete them and merge anew.
 
-    python3 fuzz/make_seeds.py
+    python3 fuzz/make_seeds.py [--check]
 """
 import pathlib
+import re
+import sys
 
 HERE = pathlib.Path(__file__).resolve().parent
+CURRENCY = HERE.parent / "modules" / "currency"
 
-CODES = ("AED AUD BGN BRL CAD CHF CNY CZK DKK EEK EGP EUR GBP HKD HRK HUF IDR ILS INR JPY KRW LTL "
-         "LVL MOP MXN MYR NOK NZD PLN ROL RUB RUR SEK SGD SKK THB TRY TWD USD ZAR").split()
+# The currencies in item order, from the one list; the input formats are NLMNL in this order,
+# then NLMNI in the same.
+CODES = re.findall(r"^CURRENCY\((\w+),", (CURRENCY / "currency_list.def").read_text(), re.M)
 
 
 def local(code):
@@ -20,7 +27,15 @@ def local(code):
 
 
 def international(code):
-    return 40 + CODES.index(code)
+    return len(CODES) + CODES.index(code)
+
+
+def local_symbols():
+    """Each listed currency's local symbol from the currency table, in UTF-8."""
+    rows = dict(re.findall(r'^LCONV_ROW\((\w+), "((?:[^"\\]|\\.)*)"', (CURRENCY / "lconv_monetary.def").read_text(), re.M))
+    decode = lambda text: re.sub(r"<U([0-9A-F]{4})>", lambda m: chr(int(m.group(1), 16)),
+                                 text.replace('\\"', '"')).encode()
+    return [(code, decode(rows[code])) for code in CODES]
 
 
 NBSP = b"\xc2\xa0"      # U+00A0
@@ -191,15 +206,74 @@ CSV_SEEDS = {
 }
 
 
-def write(target, seeds):
-    folder = HERE / "corpus" / target
-    folder.mkdir(parents=True, exist_ok=True)
-    for name, data in seeds.items():
-        (folder / name).write_bytes(data)
-    print(f"{target}: {len(seeds)} seeds in {folder}")
+DICTIONARY_HEAD = """# libFuzzer dictionary for both targets: the signs and separators the readers rewrite, the
+# multi-byte separators of real locales, and every symbol the modules strip, as they look in a
+# field written in UTF-8 (local symbols) or ASCII (three-letter codes). Written by
+# fuzz/make_seeds.py: the symbols and codes come from the currency list and table.
+
+open="("
+close=")"
+minus="-"
+plus="+"
+comma=","
+point="."
+blank=" "
+apostrophe="'"
+dollar="$"
+percent="%"
+exponent="E"
+nbsp="\\xC2\\xA0"
+narrow_nbsp="\\xE2\\x80\\xAF"
+right_quote="\\xE2\\x80\\x99"
+escape_start="<U"
+eur_latin9="\\xA4"
+"""
+
+
+def dictionary_value(data):
+    out = ""
+    for b in data:
+        c = chr(b)
+        if c in '"\\':
+            out += "\\" + c
+        elif 0x20 <= b < 0x7F:
+            out += c
+        else:
+            out += f"\\x{b:02X}"
+    return '"' + out + '"'
+
+
+def dictionary():
+    lines = [DICTIONARY_HEAD, "# local symbols (one entry for a symbol several currencies share)"]
+    seen = set()
+    for code, symbol in local_symbols():
+        if symbol not in seen:
+            seen.add(symbol)
+            lines.append(f"{code.lower()}={dictionary_value(symbol)}")
+    lines += ["", "# three-letter codes"] + [f"code_{code.lower()}={dictionary_value(code.encode())}" for code in CODES]
+    return ("\n".join(lines) + "\n").encode()
+
+
+def files():
+    """Every file this script writes, by path."""
+    out = {}
+    for target, seeds in (("read", READ_SEEDS), ("text", TEXT_SEEDS), ("csv", CSV_SEEDS)):
+        for name, data in seeds.items():
+            out[HERE / "corpus" / target / name] = data
+    out[HERE / "monetary.dict"] = dictionary()
+    return out
 
 
 if __name__ == "__main__":
-    write("read", READ_SEEDS)
-    write("text", TEXT_SEEDS)
-    write("csv", CSV_SEEDS)
+    wanted = files()
+    if sys.argv[1:] == ["--check"]:
+        stale = [p for p, data in wanted.items() if not p.exists() or p.read_bytes() != data]
+        for p in stale:
+            print(f"{p.relative_to(HERE.parent)} differs from what fuzz/make_seeds.py writes", file=sys.stderr)
+        if stale:
+            print("run: /usr/bin/python3 fuzz/make_seeds.py", file=sys.stderr)
+        sys.exit(1 if stale else 0)
+    for p, data in wanted.items():
+        p.parent.mkdir(parents=True, exist_ok=True)
+        p.write_bytes(data)
+    print(f"{len(wanted)} files written")

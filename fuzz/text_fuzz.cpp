@@ -14,12 +14,14 @@
 #include <string>
 #include <vector>
 
-#include "fuzz/fuzz_host.h"
+#include "fuzz/fuzz_modules.h"
 #include "fuzz/guarded.h"
+#include "support/fake_host/fuzz_scenario.h"
 #include "modules/comma_reader/zifmcma.h"
 #include "modules/text/text.h"
 
 using namespace monrd::fuzz;
+using namespace monrd::fake;
 
 namespace {
 
@@ -37,7 +39,7 @@ struct Primitives {
     decltype(&zifmcma) cma;
 };
 
-FuzzHost *g_host = nullptr;
+FakeHost *g_host = nullptr;
 Primitives g_modules[2];
 
 Primitives bind(const char *module)
@@ -296,10 +298,9 @@ void fuzz_zifmcma(const Primitives &m, Input &in)
     call->d = in.signed_byte();
     call->flags = in.byte();
     int8_t textlen_byte = in.signed_byte();
-    Scenario scenario;
+    // The host byte's wzifmn bits and the wzifmn parameter, as a read input has them.
     uint8_t host = in.byte();
-    scenario.numeric = static_cast<NumericMode>(host & 3);
-    scenario.numeric_parameter = in.byte();
+    Scenario scenario = scenario_from_host_bytes(host & 3, in.byte(), 0);
     auto rest = in.rest(64);
     call->textlen = length_choice(textlen_byte, rest.size());
     ExactBytes field(call->textlen >= 0 ? rest.first(static_cast<size_t>(call->textlen)) : rest);
@@ -313,7 +314,7 @@ void fuzz_zifmcma(const Primitives &m, Input &in)
 
     g_host->begin(scenario, call, WzifmnCheck::CommaStyle);
     int32_t status = m.cma(call);
-    const Observed &seen = g_host->end();
+    const Observed seen = g_host->end();
 
     require(record_block.canaries_intact() && result_block.canaries_intact(), "zifmcma: wrote next to the record or result");
     require(field.same(), "zifmcma: wrote the caller's text");
@@ -360,7 +361,7 @@ void fuzz_zifmcma(const Primitives &m, Input &in)
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    g_host = new FuzzHost;
+    g_host = new FakeHost(fuzz_host_options());
     g_modules[0] = bind("monrdloc");
     g_modules[1] = bind("monrdint");
     g_host->registering = false;

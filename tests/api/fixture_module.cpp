@@ -59,7 +59,7 @@ alignas(8) unsigned char the_routine_block[8 + sizeof routine_list];
 #endif
         the_item_block.count = kCount;
 #ifdef FIXTURE_FAULT_count39
-        the_item_block.count = kCount - 1;  // a family of 39: nothing requires 40
+        the_item_block.count = kCount - 1;  // one item short: nothing requires the full list
 #endif
 #ifdef FIXTURE_FAULT_nocount
         the_item_block.count = 0;

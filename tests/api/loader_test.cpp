@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "support/currencies.h"
 #include "monrd/monrd.h"
 
 namespace {
@@ -138,7 +139,7 @@ TEST(Loader, FirstDirectoryOfThePathThatHasTheModuleWins)
 TEST(Loader, ModuleThatPassesEveryCheckIsReadThroughItsOwnRoutines)
 {
     monrd::Runtime runtime(only(fixture("ok")));
-    ASSERT_EQ(runtime.formats().size(), 40u);
+    ASSERT_EQ(runtime.formats().size(), static_cast<size_t>(monrd::test::kCurrencies));
     auto locale = runtime.locale("C");
     // Routine k of the routine block serves item k: each stores its own code's number.
     for (const char *code : {"AED", "CZK", "USD", "ZAR"}) {

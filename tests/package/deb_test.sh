@@ -69,8 +69,10 @@ got=$(printf 'USD 1,234.56-\n(USD 5)\n' | "$monread" --locale en_US.UTF-8 NLMNIU
     fail "the unpacked monread on standard input"
 [ "$got" = "-1234.56
 -5" ] || fail "the unpacked monread read \"$got\" for the NLMNIUSD lines"
+# One input format per listed currency in each of the two modules.
+listed=$(grep -c '^CURRENCY(' "$(dirname "$0")/../../modules/currency/currency_list.def")
 count=$("$monread" --list | tail -n +2 | wc -l)
-[ "$count" -eq 80 ] || fail "the unpacked monread lists $count input formats, not 80"
+[ "$count" -eq $((2 * listed)) ] || fail "the unpacked monread lists $count input formats, not $((2 * listed))"
 
 rm -rf "$work"
 echo "$(basename "$deb"): Depends: $depends; the unpacked monread reads 1234.56"

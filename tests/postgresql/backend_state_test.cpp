@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "support/currencies.h"
 #include "backend_state.h"
 #include "encoding_name.h"
 
@@ -36,7 +37,7 @@ TEST(BackendRuntime, AFailedSetUpIsReportedAndTriedAgain)
     EXPECT_EQ(bad_encoding.fault, Fault::setup);
 
     const monrd::Runtime &runtime = the_runtime();
-    EXPECT_FALSE(runtime.formats().empty());
+    EXPECT_EQ(runtime.formats().size(), static_cast<size_t>(monrd::test::kInputFormats));
     // Made once: later settings do not make another.
     Failure again;
     EXPECT_EQ(monrd_pg::runtime({"/elsewhere", "", "LATIN9"}, again), &runtime);

@@ -54,10 +54,10 @@ def test_explain_takes_one_text_field():
         monrd.explain(12, "NLMNLEUR", locale=DE)
 
 
-def test_formats_lists_both_families():
+def test_formats_lists_both_families(input_format_count):
     formats = monrd.formats()
     names = [f["name"] for f in formats]
-    assert len(names) == len(set(names)) == 80
+    assert len(names) == len(set(names)) == input_format_count
     eur = next(f for f in formats if f["name"] == "NLMNLEUR")
     assert (eur["currency"], eur["module"], eur["default_decimals"]) == ("EUR", "monrdloc", 2)
     assert {f["module"] for f in formats} == {"monrdloc", "monrdint"}

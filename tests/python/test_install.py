@@ -10,8 +10,11 @@ from pathlib import Path
 
 import pytest
 
+from conftest import listed_currencies
+
 # Run in the installed package: a read in a compiled locale, with the modules of the runtime
-# given (argv[2]), and the package's version.
+# given (argv[2]), the package's version (argv[3]) and one input format per listed currency and
+# module (argv[5]).
 CHECK = r"""
 import importlib.metadata, os, sys
 import monrd
@@ -21,7 +24,7 @@ assert monrd.read("1.234,56 €", "NLMNLEUR", locale="de_DE.UTF-8") == 1234.56
 assert monrd.read_minor_units(["-0,99 €"], "NLMNLEUR", locale="de_DE.UTF-8")[0] == -99
 files = monrd._monrd.module_files()
 assert len(files) == 2 and all(f.startswith(sys.argv[2]) for f in files), files
-assert len(monrd.formats()) == 80
+assert len(monrd.formats()) == int(sys.argv[5]), len(monrd.formats())
 assert monrd.__version__ == sys.argv[3], (monrd.__version__, sys.argv[3])
 if sys.argv[4] == "pip":
     assert importlib.metadata.version("monrd") == sys.argv[3], importlib.metadata.version("monrd")
@@ -46,7 +49,7 @@ def run(command, **kwargs):
 
 def check_installed(python, site_dir, modules_dir, how, cwd, env):
     result = run([str(python), "-c", CHECK, str(site_dir), str(modules_dir),
-                  os.environ["MONRD_TEST_VERSION"], how], cwd=cwd, env=env)
+                  os.environ["MONRD_TEST_VERSION"], how, str(2 * len(listed_currencies()))], cwd=cwd, env=env)
     assert "installed monrd reads" in result.stdout
     assert "read_minor_units" in result.stdout or "Read monetary amounts into float64" in result.stdout
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "modules/binding/probe_host.h"
+#include "support/currencies.h"
 #include "support/loaded_module.h"
 
 namespace {
@@ -28,7 +29,7 @@ const Family kFamilies[] = {
     {"monrdint", "monrdint", "NLMNI"},
 };
 
-// The 40 codes in item order, from the one currency list.
+// The codes in item order, from the one currency list.
 std::vector<std::string> codes()
 {
     return {
@@ -102,7 +103,7 @@ TEST_P(FamilyRegistration, ItemBlockOnEveryRequestOne)
     for (void *block : {first, second}) {
         int32_t count;
         std::memcpy(&count, block, 4);
-        EXPECT_EQ(count, 40);
+        EXPECT_EQ(count, monrd::test::kCurrencies);
         EXPECT_EQ(u64_at(block, 8), u64_at(first, 8)) << "both point at the one item table";
     }
     // Bytes 4-7 are not written: they keep what the allocator left.
@@ -115,7 +116,7 @@ TEST_P(FamilyRegistration, ItemRecords)
     ASSERT_NE(block, nullptr);
     const auto *items = reinterpret_cast<const unsigned char *>(u64_at(block, 8));
     std::vector<std::string> all = codes();
-    ASSERT_EQ(all.size(), 40u);
+    ASSERT_EQ(all.size(), static_cast<size_t>(monrd::test::kCurrencies));
     for (size_t k = 0; k < all.size(); k++) {
         const unsigned char *item = items + 54 * k;
         std::string name = std::string("@").append(GetParam().prefix).append(all[k]);

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "host/host_block.h"
 #include "modules/differential/side_by_side.h"
 
 namespace {
@@ -48,16 +49,12 @@ void expect_alike(const std::vector<Case> &cases)
     EXPECT_EQ(differing, 0u) << "of " << cases.size() << " cases";
 }
 
-const char *const kCodes[] = {
-#define CURRENCY(CODE, code) #CODE,
-#include "modules/currency/currency_list.def"
-#undef CURRENCY
-};
+using monrd::test::kCurrencyCodes;
 
 int currency_index(const std::string &code)
 {
-    for (int k = 0; k < 40; k++)
-        if (code == kCodes[k])
+    for (int k = 0; k < kCurrencies; k++)
+        if (code == kCurrencyCodes[k])
             return k;
     return -1;
 }
@@ -98,8 +95,8 @@ TEST(Differential, AmountsOfEveryLocale)
         own = own.substr(0, 3);
         int digits = *nl_langinfo_l(__FRAC_DIGITS, formatting);
         // The locale's own currency and two others, whose symbols the text does not hold.
-        std::vector<int> currencies = {currency_index(own), static_cast<int>(random() % 40),
-                                       static_cast<int>(random() % 40)};
+        std::vector<int> currencies = {currency_index(own), static_cast<int>(random() % kCurrencies),
+                                       static_cast<int>(random() % kCurrencies)};
         std::vector<Case> cases;
         for (int i = 0; i < 150; i++) {
             double v = std::pow(10.0, unit(random) * 9 - 2) * (random() % 3 == 0 ? -1 : 1);
@@ -114,7 +111,7 @@ TEST(Differential, AmountsOfEveryLocale)
                     continue;
                 for (int family = 0; family < 2; family++) {
                     Case c;
-                    c.routine = family * 40 + currency;
+                    c.routine = family * kCurrencies + currency;
                     c.field = text;
                     c.w = c.field.size() < 32 ? static_cast<int32_t>(c.field.size()) : 32;
                     if (random() % 4 == 0)
@@ -144,6 +141,28 @@ const char *const kPoints[] = {".", ",", "", "\xC2\xB7", "\xD9\xAB", "'", " ", "
 const char *const kSeparators[] = {",", ".", " ", "", "\xE2\x80\xAF", "\xC2\xA0", "\xE2\x80\x99", "'", "''", "-", "\xA0"};
 const char *const kSigns[] = {"", "-", "+", "(", ")", "\xE2\x88\x92", "-x", ",", ".", " ", "$"};
 const char *const kPositions[] = {"0", "1", "2", "3", "4", "127", "256", "-1", "x", "", "+1", "99999999999999999999"};
+
+// The host's ways of answering and failing.
+using monrd::fake::CharTable;
+using monrd::fake::Numeric;
+using monrd::fake::Transcode;
+const Numeric kNumericModes[] = {Numeric::Read, Numeric::Fail, Numeric::FailFirst, Numeric::Store};
+const Transcode kTranscodeModes[] = {Transcode::Host, Transcode::SingleByte, Transcode::FailOnCall, Transcode::Filler,
+                                     Transcode::NothingOnCall};
+const CharTable kTables[] = {CharTable::Identity, CharTable::LowerHex, CharTable::Scrambled};
+// What a storing wzifmn stores: the fuzz decoder's values and a few plain ones.
+const uint64_t kStoredValues[] = {
+    0x7FF8000000000000ull,  // quiet NaN
+    0x8000000000000000ull,  // -0
+    0x7FF0000000000000ull,  // +infinity
+    0xFFF0000000000000ull,  // -infinity
+    0x3FF8000000000000ull,  // 1.5
+    0xC002000000000000ull,  // -2.25
+    0xFFF8000000000001ull,  // NaN with the sign bit
+    MONRD_MISSING_BITS,
+    0x7FE1CCF385EBC8A0ull,  // 1e308
+    1,                      // the smallest subnormal
+};
 
 template <class T, size_t N>
 const T &pick(std::mt19937_64 &random, const T (&from)[N])
@@ -180,7 +199,7 @@ Case random_case(std::mt19937_64 &random)
     default: break;
     }
 
-    HostScenario &h = c.host;
+    Scenario &h = c.host;
     h.locale = random();
     h.own_items = true;
     auto maybe = [&](const char *text) -> std::optional<std::string> {
@@ -195,15 +214,17 @@ Case random_case(std::mt19937_64 &random)
     h.items[4] = maybe(random() % 3 == 0 ? pick(random, kPositions) : "1");
     h.items[5] = maybe(random() % 3 == 0 ? pick(random, kPositions) : "1");
     if (random() % 3 == 0) {
-        h.numeric = static_cast<NumericMode>(random() % 4);
-        h.numeric_parameter = static_cast<uint8_t>(random());
+        h.numeric = pick(random, kNumericModes);
+        h.stored_bits = pick(random, kStoredValues);
     }
     if (random() % 3 == 0) {
-        h.transcode = static_cast<TranscodeMode>(random() % 5);
-        h.transcode_parameter = static_cast<uint8_t>(random());
+        h.transcode = pick(random, kTranscodeModes);
+        auto parameter = static_cast<uint8_t>(random());
+        h.transcode_call = parameter % 4 + 1;
+        h.filler = parameter;
     }
     if (random() % 4 == 0) {
-        h.chartab = static_cast<CharTable>(random() % 3);
+        h.chartab = pick(random, kTables);
         h.chartab_parameter = static_cast<uint8_t>(random());
     }
     return c;
@@ -259,7 +280,7 @@ TEST(Differential, OutcomesShowWhatARoutineDid)
     c.host.items[4] = "1";
     c.host.items[5] = "1";
     Outcome local = side_by_side().run(c, false);
-    c.routine += 40;
+    c.routine += kCurrencies;
     Outcome intl = side_by_side().run(c, false);
     EXPECT_NE(local.calls, intl.calls) << "the NLMNL read transcodes the euro sign, the NLMNI one does not";
     EXPECT_NE(local.result, intl.result);

@@ -16,9 +16,10 @@ monrd_add_module(NAME monrdint TARGET monrdint_reference OUTPUT_DIRECTORY ${MONR
   FAMILY I CORE nlmnyint LIBRARIES ${shared} SOURCES
   ${here}/reference/nlmnyint.cpp ${PROJECT_SOURCE_DIR}/modules/monrdint/input_formats.cpp)
 
-# The recording host and the side-by-side runner, shared with the fuzz target.
-add_library(monrd_side_by_side STATIC ${here}/recording_host.cpp ${here}/side_by_side.cpp)
+# The side-by-side runner on the fake host, shared with the fuzz target.
+include(${PROJECT_SOURCE_DIR}/tests/support/fake_host/fake_host.cmake)
+add_library(monrd_side_by_side STATIC ${here}/side_by_side.cpp)
 target_include_directories(monrd_side_by_side PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
-target_link_libraries(monrd_side_by_side PUBLIC monrd_host ${CMAKE_DL_LIBS})
+target_link_libraries(monrd_side_by_side PUBLIC monrd_fake_host ${CMAKE_DL_LIBS})
 add_dependencies(monrd_side_by_side monrdloc monrdint monrdloc_reference monrdint_reference)
 

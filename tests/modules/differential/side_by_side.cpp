@@ -8,6 +8,7 @@
 
 #include "contract/image_records.h"
 #include "fuzz/guarded.h"
+#include "support/fake_host/fuzz_scenario.h"
 
 namespace monrd::differential {
 namespace {
@@ -15,14 +16,7 @@ namespace {
 constexpr uint64_t kResultBefore = 0x0123456789ABCDEFull;  // a plain double: "not written"
 constexpr int32_t kResultlenBefore = 0x5EEDBEEF;
 constexpr unsigned char kHostByte = 0x3C;  // the record bytes that are the host's alone
-constexpr size_t kFieldMax = 64;
 
-const char *const kCodes[] = {
-#define CURRENCY(CODE, code) #CODE,
-#include "modules/currency/currency_list.def"
-#undef CURRENCY
-};
-static_assert(sizeof kCodes / sizeof kCodes[0] == 40);
 
 [[noreturn]] void fail(const std::string &what)
 {
@@ -34,7 +28,7 @@ std::string routine_name(int routine)
 {
     if (routine == kZifmcma)
         return "zifmcma";
-    return std::string(routine < 40 ? "NLMNL" : "NLMNI") + kCodes[routine % 40];
+    return std::string(routine < kCurrencies ? "NLMNL" : "NLMNI") + monrd::test::kCurrencyCodes[routine % kCurrencies];
 }
 
 std::string record_after(const ifmcall *call, const char *text, const double *result)
@@ -51,60 +45,33 @@ std::string record_after(const ifmcall *call, const char *text, const double *re
 
 std::string describe(const Case &c)
 {
-    const HostScenario &h = c.host;
+    const Scenario &h = c.host;
     std::string items;
     for (int k = 0; k < 6; k++)
-        items += std::to_string(kConventionItems[k]) + "=" + (h.items[k] ? "«" + hex(h.items[k]->data(), h.items[k]->size()) + "»" : "fails") + " ";
+        items += std::to_string(monrd::fake::kConventionItems[k]) + "=" + (h.items[k] ? "«" + hex(h.items[k]->data(), h.items[k]->size()) + "»" : "fails") + " ";
     char line[256];
     std::snprintf(line, sizeof line, "%s w=%d d=%d flags=%02X textlen=%s field=«", routine_name(c.routine).c_str(), c.w,
                   c.d, c.flags, c.textlen ? std::to_string(*c.textlen).c_str() : "its length");
     std::string out = line + hex(c.field.data(), c.field.size()) + "» locale=" + std::to_string(h.locale);
     out += h.own_items ? " items: " + items : " (its own items) ";
-    out += "numeric=" + std::to_string(static_cast<int>(h.numeric)) + "/" + std::to_string(h.numeric_parameter);
-    out += " transcode=" + std::to_string(static_cast<int>(h.transcode)) + "/" + std::to_string(h.transcode_parameter);
+    out += "numeric=" + std::to_string(static_cast<int>(h.numeric)) + "/" + hex(&h.stored_bits, 8);
+    out += " transcode=" + std::to_string(static_cast<int>(h.transcode)) + "/call " + std::to_string(h.transcode_call) +
+           "/filler " + std::to_string(h.filler);
     out += " chartab=" + std::to_string(static_cast<int>(h.chartab)) + "/" + std::to_string(h.chartab_parameter);
     return out;
 }
 
-// The layout of fuzz/read_fuzz.cpp; the transcoder's "fail on a call" takes bit 6 of its
-// parameter to succeed with no byte written instead.
 Case case_from_fuzz_input(const uint8_t *data, size_t size)
 {
-    monrd::fuzz::Input in(data, size);
+    monrd::fake::FuzzRead read = monrd::fake::read_from_fuzz_input(data, size);
     Case c;
-    c.routine = in.byte() % kInputFormats;
-    c.w = in.signed_byte();
-    c.d = in.signed_byte();
-    c.flags = in.byte();
-    int8_t textlen_choice = in.signed_byte();
-    HostScenario &h = c.host;
-    h.locale = 0x10CA1E;
-    h.own_items = true;
-    uint8_t modes = in.byte();
-    h.numeric = static_cast<NumericMode>(modes & 3);
-    h.transcode = static_cast<TranscodeMode>(modes >> 2 & 3);
-    h.chartab = static_cast<CharTable>((modes >> 4 & 3) % 3);
-    h.numeric_parameter = in.byte();
-    h.transcode_parameter = h.chartab_parameter = in.byte();
-    if (h.transcode == TranscodeMode::FailOnCall && (h.transcode_parameter & 0x40))
-        h.transcode = TranscodeMode::NothingOnCall;
-    for (auto &item : h.items) {
-        if (in.left() == 0)
-            break;  // past the end of the input every query fails
-        uint8_t length = in.byte();
-        if (length & 0x80)
-            continue;
-        auto text = in.take(length % 8);
-        item = std::string(reinterpret_cast<const char *>(text.data()), text.size());
-    }
-    auto rest = in.rest(kFieldMax);
-    if (textlen_choice < 0) {
-        c.field.assign(reinterpret_cast<const char *>(rest.data()), rest.size());
-        c.textlen = textlen_choice == -128 ? INT32_MIN : textlen_choice;
-    } else {
-        size_t n = static_cast<size_t>(textlen_choice) < rest.size() ? static_cast<size_t>(textlen_choice) : rest.size();
-        c.field.assign(reinterpret_cast<const char *>(rest.data()), n);
-    }
+    c.routine = read.format;
+    c.w = read.w;
+    c.d = read.d;
+    c.flags = read.flags;
+    c.textlen = read.textlen;
+    c.field = std::move(read.field);
+    c.host = read.host;
     return c;
 }
 
@@ -126,7 +93,7 @@ SideBySide::Module SideBySide::open(const char *dir, const char *name)
     auto *block = static_cast<const routine_block *>(family(FAMILY_ROUTINES));
     if (block == nullptr)
         fail(path + " gave no routine block");
-    for (int k = 0; k < 40; k++)
+    for (int k = 0; k < kCurrencies; k++)
         m.routines[k] = block->routines[k];
     m.zifmcma = reinterpret_cast<input_format_fn>(symbol("zifmcma"));
     return m;
@@ -154,7 +121,7 @@ Outcome SideBySide::run(const Case &c, bool reference)
 {
     Module *modules = reference ? reference_ : fast_;
     input_format_fn routine = c.routine == kZifmcma ? modules[0].zifmcma
-                                                    : modules[c.routine / 40].routines[c.routine % 40];
+                                                    : modules[c.routine / kCurrencies].routines[c.routine % kCurrencies];
 
     std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t *>(c.field.data()), c.field.size());
     monrd::fuzz::ExactBytes field(bytes);
@@ -175,7 +142,7 @@ Outcome SideBySide::run(const Case &c, bool reference)
     host_.begin(c.host, call);
     Outcome out;
     out.status = routine(call);
-    out.calls = host_.end();
+    out.calls = host_.end().lines;
     out.record = record_after(call, field.data(), reinterpret_cast<double *>(result_block.data()));
     std::memcpy(&out.result, result_block.data(), sizeof out.result);
     out.field_intact = field.same() && record_block.canaries_intact() && result_block.canaries_intact();

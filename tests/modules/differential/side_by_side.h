@@ -1,6 +1,7 @@
 // The read path against its reference: both modules as they ship and both modules built from the
 // reference sources (tests/modules/differential/reference, the plain pass-by-pass readers), all
-// four entered with one recording host. A case is read by the shipped module and by its
+// four entered with one fake host that records every call (support/fake_host) and answers with
+// our runtime's services unless the case says otherwise. A case is read by the shipped module and by its
 // reference twin, and everything the host and the caller can see is compared: every host call
 // with its arguments and record contents, in order, the status, the record afterwards byte by
 // byte, the result's bits and the field's bytes.
@@ -14,12 +15,18 @@
 
 #include "contract/family_records.h"
 #include "contract/ifmcall.h"
-#include "modules/differential/recording_host.h"
+#include "support/currencies.h"
+#include "support/fake_host/fake_host.h"
 
 namespace monrd::differential {
 
-inline constexpr int kInputFormats = 80;  // 0-39 NLMNL in the currency list's order, 40-79 NLMNI
-inline constexpr int kZifmcma = 80;       // the comma-style reader called on its own
+using monrd::fake::FakeHost;
+using monrd::fake::hex;
+using monrd::fake::Scenario;
+using monrd::test::kCurrencies;
+// The input formats: NLMNL in the currency list's order, then NLMNI in the same order.
+using monrd::test::kInputFormats;
+inline constexpr int kZifmcma = kInputFormats;  // the comma-style reader called on its own
 
 struct Case {
     int routine = 0;                 // an input format, or kZifmcma
@@ -28,14 +35,23 @@ struct Case {
     uint8_t flags = 0;
     std::optional<int32_t> textlen;  // none: the field's length
     std::string field;
-    HostScenario host;
+    Scenario host = runtime_items();
+
+    // The runtime's own items of the record's locale, and its services.
+    static Scenario runtime_items()
+    {
+        Scenario s;
+        s.own_items = false;
+        s.locale = 0;
+        return s;
+    }
 };
 
 // A case in a line: routine, record, field bytes and host.
 std::string describe(const Case &c);
 
-// A case from the bytes of a read fuzz input (fuzz/read_fuzz.cpp gives the layout; the same
-// corpus serves both).
+// A case from the bytes of a read fuzz input (support/fake_host/fuzz_scenario.h gives the
+// layout; the same corpus serves both fuzz targets).
 Case case_from_fuzz_input(const uint8_t *data, size_t size);
 
 // What one read left behind.
@@ -55,7 +71,7 @@ public:
     SideBySide(const SideBySide &) = delete;
     SideBySide &operator=(const SideBySide &) = delete;
 
-    RecordingHost &host() { return host_; }
+    FakeHost &host() { return host_; }
 
     Outcome run(const Case &c, bool reference);
     // Empty when both read the case alike; else the first difference, with the case.
@@ -64,12 +80,12 @@ public:
 private:
     struct Module {
         void *handle = nullptr;
-        input_format_fn routines[40] = {};
+        input_format_fn routines[kCurrencies] = {};
         input_format_fn zifmcma = nullptr;
     };
     Module open(const char *dir, const char *name);
 
-    RecordingHost host_;
+    FakeHost host_{{.answers = monrd::fake::Answers::Runtime, .record = true}};
     Module fast_[2];       // monrdloc, monrdint
     Module reference_[2];
 };

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "modules/currency/lconv_monetary.h"
-#include "modules/binding/probe_host.h"
 #include "modules/monrdloc/local_symbol.h"
+#include "support/fake_host/fake_host.h"
 
 extern "C" {
 void *v_global_gcb_anchor;
@@ -19,66 +19,25 @@ void *Exported_TKHandle;
 
 namespace {
 
-struct Transcoder {
-    std::vector<uint16_t> code_points;
-    std::vector<int64_t> rooms;
-    int fail_at = -1;      // the call (0-based) that fails
-    bool latin1 = false;   // only code points below 0x100 have bytes
-    int64_t overclaim = 0; // a host that reports more bytes than it had room for
-    int32_t nothing_for = -1; // a code point the host succeeds on with no bytes written
-} xcode;
+using monrd::fake::Transcode;
 
-extern "C" int32_t fake_transcode(void *, const uint16_t *unit, int64_t unit_bytes, char *out, int64_t three,
-                                  int64_t *room, int64_t zero)
-{
-    EXPECT_EQ(unit_bytes, 2);
-    EXPECT_EQ(three, 3);
-    EXPECT_EQ(zero, 0);
-    int call = static_cast<int>(xcode.code_points.size());
-    xcode.code_points.push_back(*unit);
-    xcode.rooms.push_back(*room);
-    if (call == xcode.fail_at)
-        return 1;
-    uint16_t c = *unit;
-    if (c == xcode.nothing_for) {
-        *room = 0;
-        return 0;
-    }
-    unsigned char bytes[3];
-    int n;
-    if (xcode.latin1) {
-        if (c > 0xFF)
-            return 1;
-        bytes[0] = static_cast<unsigned char>(c);
-        n = 1;
-    } else if (c < 0x80) {
-        bytes[0] = static_cast<unsigned char>(c);
-        n = 1;
-    } else if (c < 0x800) {
-        bytes[0] = static_cast<unsigned char>(0xC0 | c >> 6);
-        bytes[1] = static_cast<unsigned char>(0x80 | (c & 0x3F));
-        n = 2;
-    } else {
-        bytes[0] = static_cast<unsigned char>(0xE0 | c >> 12);
-        bytes[1] = static_cast<unsigned char>(0x80 | (c >> 6 & 0x3F));
-        bytes[2] = static_cast<unsigned char>(0x80 | (c & 0x3F));
-        n = 3;
-    }
-    if (n > *room)
-        return 2;
-    std::memcpy(out, bytes, static_cast<size_t>(n));
-    *room = n + xcode.overclaim;
-    return 0;
-}
-
+// The fake host's transcoder, checking its arguments (two-byte unit, 3, 0, a room of 1 to 64).
 class LocalSymbol : public testing::Test {
 protected:
-    LocalSymbol()
+    LocalSymbol() { v_global_gcb_anchor = host.gcb(); reset(); }
+
+    // A fresh read with the transcoder answering as scenario says: UTF-8 by default.
+    void reset(monrd::fake::Scenario scenario = {}) { host.begin(scenario, &record); }
+    void reset(Transcode transcode, int call = 1)
     {
-        host.set_transcoder(reinterpret_cast<void *>(&fake_transcode));
-        v_global_gcb_anchor = host.gcb();
-        xcode = {};
+        monrd::fake::Scenario scenario;
+        scenario.transcode = transcode;
+        scenario.transcode_call = call;
+        reset(scenario);
     }
+    const std::vector<uint16_t> &code_points() const { return host.observed().code_points; }
+    const std::vector<int64_t> &rooms() const { return host.observed().rooms; }
+
     std::string symbol_of(const lconv_row &row)
     {
         char buffer[64];
@@ -94,7 +53,8 @@ protected:
         row.currency_symbol = symbol;
         return row;
     }
-    monrd::test::ProbeHost host;
+    monrd::fake::FakeHost host{{.check_rules = true}};
+    ifmcall record = {};
 };
 
 struct RowCase {
@@ -116,35 +76,35 @@ TEST_F(LocalSymbol, EveryKindOfEscapeInUtf8)
     };
     for (const RowCase &c : cases) {
         SCOPED_TRACE(lconv_monetary[c.row].int_curr_symbol);
-        xcode = {};
+        reset();
         EXPECT_EQ(symbol_of(lconv_monetary[c.row]), c.symbol);
-        EXPECT_EQ(xcode.code_points, c.code_points);
+        EXPECT_EQ(code_points(), c.code_points);
     }
 }
 
 TEST_F(LocalSymbol, TranscoderIsGivenTheRoomLeft)
 {
     symbol_of(lconv_monetary[LCONV_ROW_AED]);
-    EXPECT_EQ(xcode.rooms, (std::vector<int64_t>{64, 61}));  // after dal (2 bytes) and "."
+    EXPECT_EQ(rooms(), (std::vector<int64_t>{64, 61}));  // after dal (2 bytes) and "."
 }
 
 TEST_F(LocalSymbol, AnyFailureGivesTheCode)
 {
-    xcode.fail_at = 1;
+    reset(Transcode::FailOnCall, 2);
     EXPECT_EQ(symbol_of(lconv_monetary[LCONV_ROW_RUB]), "RUB");
-    EXPECT_EQ(xcode.code_points.size(), 2u) << "the walk stops at the failure";
+    EXPECT_EQ(code_points().size(), 2u) << "the walk stops at the failure";
 
-    xcode = {};
-    xcode.latin1 = true;
+    reset(Transcode::SingleByte);
     EXPECT_EQ(symbol_of(lconv_monetary[LCONV_ROW_AED]), "AED");
-    xcode = {};
-    xcode.latin1 = true;
+    reset(Transcode::SingleByte);
     EXPECT_EQ(symbol_of(lconv_monetary[LCONV_ROW_GBP]), "\xA3");
 }
 
 TEST_F(LocalSymbol, AHostClaimingMoreThanTheRoomIsAFailure)
 {
-    xcode.overclaim = 64;
+    monrd::fake::Scenario lying;
+    lying.overclaim = 64;
+    reset(lying);
     EXPECT_EQ(symbol_of(lconv_monetary[LCONV_ROW_EUR]), "EUR");
 }
 
@@ -152,13 +112,12 @@ TEST_F(LocalSymbol, ASuccessWithNoBytesLeavesTheCodePointOut)
 {
     // A host may have nothing to write for a code point (a mark it drops) and still succeed:
     // the symbol goes on without it rather than falling back to the code.
-    xcode.nothing_for = 0x0443;
+    reset(Transcode::NothingOnCall, 2);  // U+0443
     EXPECT_EQ(symbol_of(lconv_monetary[LCONV_ROW_RUB]), "\xD1\x80\xD0\xB1");
-    EXPECT_EQ(xcode.code_points, (std::vector<uint16_t>{0x0440, 0x0443, 0x0431}));
-    EXPECT_EQ(xcode.rooms, (std::vector<int64_t>{64, 62, 62}));
+    EXPECT_EQ(code_points(), (std::vector<uint16_t>{0x0440, 0x0443, 0x0431}));
+    EXPECT_EQ(rooms(), (std::vector<int64_t>{64, 62, 62}));
 
-    xcode = {};
-    xcode.nothing_for = 0x20AC;
+    reset(Transcode::NothingOnCall, 1);  // U+20AC
     EXPECT_EQ(symbol_of(lconv_monetary[LCONV_ROW_EUR]), "") << "nothing was built, and nothing failed";
 }
 
@@ -180,9 +139,9 @@ TEST_F(LocalSymbol, MalformedEscapesAreBytes)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
-        xcode = {};
+        reset();
         EXPECT_EQ(symbol_of(row_with("XXX", c.text)), c.symbol);
-        EXPECT_EQ(xcode.code_points.size(), c.calls);
+        EXPECT_EQ(code_points().size(), c.calls);
     }
 }
 

@@ -1,19 +1,60 @@
-// The normaliser on its own, against the fake host: for each field and locale, the exact text
-// and decimals handed to zifmcma. Locale columns: decimal point, separator, negative sign,
+// The normaliser on its own, against the fake host (its services called by name) and a recording
+// zifmcma reader in place of the module's own: for each field and locale, the exact text and
+// decimals handed to zifmcma. Locale columns: decimal point, separator, negative sign,
 // n_sign_posn, positive sign, p_sign_posn.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
-#include "modules/monetary/fake_host.h"
+#include "modules/comma_reader/read_comma_style.h"
 #include "modules/monetary/normaliser.h"
 #include "support/case_name.h"
+#include "support/fake_host/fake_host.h"
 
 namespace {
 
-using monrd::test::fake;
-using monrd::test::FakeLocale;
+// The locale the fake host answers with; a null text makes that query fail.
+struct FakeLocale {
+    const char *decimal_point = ".";
+    const char *thousands_sep = ",";
+    const char *positive_sign = "";
+    const char *negative_sign = "-";
+    const char *p_sign_posn = "1";
+    const char *n_sign_posn = "1";
+};
+
+struct HandOff {
+    std::string text;  // what zifmcma's reader received: text and textlen
+    int32_t d;
+};
+
+// What one read showed: the host's calls and zifmcma's reader's.
+struct Seen {
+    std::vector<int32_t> items_asked;
+    std::vector<HandOff> handed;   // calls of zifmcma's reader
+    std::vector<int32_t> missing;  // zfmmiss calls: d seen
+} fake;
+
+monrd::fake::FakeHost &host()
+{
+    static monrd::fake::FakeHost *the_host = new monrd::fake::FakeHost;
+    return *the_host;
+}
+
+monrd::fake::Scenario scenario_of(const FakeLocale &locale)
+{
+    monrd::fake::Scenario s;
+    const char *texts[6] = {locale.decimal_point, locale.thousands_sep, locale.positive_sign,
+                            locale.negative_sign, locale.p_sign_posn,   locale.n_sign_posn};
+    for (int k = 0; k < 6; k++)
+        if (texts[k] != nullptr)
+            s.items[k] = texts[k];
+    return s;
+}
+
+// Runs the normaliser on call with the fake host serving locale, and keeps what it saw.
+int32_t normalise(ifmcall &call, const FakeLocale &locale, monetary_symbol_step step);
 
 const char *current_symbol = "US$";
 int symbol_steps = 0;
@@ -32,8 +73,6 @@ struct Read {
 // One read of field with the fake locale; d starts at 2.
 Read read(const std::string &field, const FakeLocale &locale, const char *symbol = "US$", int32_t textlen = -1)
 {
-    fake = {};
-    fake.locale = locale;
     current_symbol = symbol;
     symbol_steps = 0;
     ifmcall call = {};
@@ -42,8 +81,19 @@ Read read(const std::string &field, const FakeLocale &locale, const char *symbol
     call.text = field.data();
     call.textlen = textlen >= 0 ? textlen : static_cast<int32_t>(field.size());
     call.locale = 77;
-    int32_t status = monetary_normalise(&call, nullptr, fixed_symbol);
+    int32_t status = normalise(call, locale, fixed_symbol);
     return {status, call};
+}
+
+int32_t normalise(ifmcall &call, const FakeLocale &locale, monetary_symbol_step step)
+{
+    fake = {};
+    host().begin(scenario_of(locale), &call);
+    int32_t status = monetary_normalise(&call, nullptr, step);
+    monrd::fake::Observed seen = host().end();
+    fake.items_asked = seen.items_asked;
+    fake.missing = seen.zfmmiss_d;
+    return status;
 }
 
 const FakeLocale comma_point{",", ".", "", "-", "1", "1"};     // de_DE-like
@@ -178,12 +228,11 @@ TEST(NormaliserEmptyField, NegativeLengthReadsAsEmpty)
     std::string field = "12";
     Read r = read(field, comma_point, "US$", 0);
     EXPECT_EQ(r.status, 1);
-    fake = {};
     ifmcall call = {};
     call.d = 2;
     call.text = field.data();
     call.textlen = -5;
-    EXPECT_EQ(monetary_normalise(&call, nullptr, fixed_symbol), 1);
+    EXPECT_EQ(normalise(call, comma_point, fixed_symbol), 1);
     EXPECT_EQ(call.textlen, -5);
     EXPECT_TRUE(fake.handed.empty());
 }
@@ -198,3 +247,12 @@ TEST(NormaliserLongField, ReadsTheFirst32BytesOnly)
 }
 
 }  // namespace
+
+// The normaliser hands its buffer to zifmcma's reader directly, with the record's textlen set to
+// the text's length as zifmcma would see it.
+extern "C" int32_t read_comma_style(ifmcall *call, unsigned char *text, int32_t textlen)
+{
+    EXPECT_EQ(call->textlen, textlen) << "the record's textlen is the text's length";
+    fake.handed.push_back({std::string(reinterpret_cast<const char *>(text), static_cast<size_t>(textlen)), call->d});
+    return 0;
+}

@@ -1,6 +1,6 @@
-// The host allocator failing under family registration: the one fatal condition. With our
-// runtime's xexit the process ends with code 1016, which an exit status shows as 1016 & 0xFF,
-// 248; with an xexit that returns, the request answers null.
+// The host allocator failing under family registration: the one fatal condition. On the fake
+// host with our runtime's xexit the process ends with code 1016, which an exit status shows as
+// 1016 & 0xFF, 248; with an xexit that returns, the request answers null.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,12 +8,12 @@
 #include "contract/family_records.h"
 #include "contract/gcb_layout.h"
 #include "contract/services.h"
-#include "host/host_block.h"
+#include "support/fake_host/fake_host.h"
 #include "support/loaded_module.h"
 
 namespace {
 
-using monrd::HostBlock;
+using monrd::fake::FakeHost;
 using monrd::test::LoadedModule;
 using Entry = void *(*)(int32_t);
 
@@ -34,7 +34,7 @@ const AllocationFault kFaults[] = {
 
 void register_until_allocation_fails(const char *module, AllocationFault fault)
 {
-    HostBlock host;
+    FakeHost host({.answers = monrd::fake::Answers::Runtime});
     LoadedModule m(module);
     m.get<const void *(*)(void *, void *)>("mcn_main")(host.gcb(), host.pidb());
     auto entry = m.get<Entry>(module);
@@ -54,38 +54,26 @@ TEST(AllocationFaultDeathTest, EndsTheProcessWith1016)
                 << module << ": request " << fault.request << " after request " << fault.earlier;
 }
 
-// An xexit that comes back, recording what it was given.
-int32_t g_exit_code = 0;
-int32_t g_exit_second = -1;
-int g_exit_calls = 0;
-
-void returning_xexit(int32_t code, int32_t second)
-{
-    g_exit_code = code;
-    g_exit_second = second;
-    g_exit_calls++;
-}
-
 TEST(AllocationFault, AnXexitThatReturnsLeavesTheRequestNull)
 {
     for (const char *module : {"monrdloc", "monrdint"}) {
         for (int32_t request : {FAMILY_ITEMS, FAMILY_ROUTINES}) {
             SCOPED_TRACE(std::string(module) + " request " + std::to_string(request));
-            HostBlock host;
-            host.set_slot(xexit_vector, xexit_slot, reinterpret_cast<HostBlock::Routine>(&returning_xexit));
+            // An xexit that comes back, recording what it was given.
+            FakeHost host({.answers = monrd::fake::Answers::Runtime});
+            host.xexit_returns = true;
             LoadedModule m(module);
             m.get<const void *(*)(void *, void *)>("mcn_main")(host.gcb(), host.pidb());
             auto entry = m.get<Entry>(module);
-            g_exit_calls = 0;
             host.fail_next_allocation();
             EXPECT_EQ(entry(request), nullptr);
-            EXPECT_EQ(g_exit_calls, 1);
-            EXPECT_EQ(g_exit_code, 1016);
-            EXPECT_EQ(g_exit_second, 0);
+            ASSERT_EQ(host.exits.size(), 1u);
+            EXPECT_EQ(host.exits[0].code, 1016);
+            EXPECT_EQ(host.exits[0].zero, 0);
             EXPECT_EQ(host.allocation_count(), 0u) << "nothing was allocated";
             // The host recovers: the next request is answered.
             EXPECT_NE(entry(request), nullptr);
-            EXPECT_EQ(g_exit_calls, 1);
+            EXPECT_EQ(host.exits.size(), 1u);
         }
     }
 }

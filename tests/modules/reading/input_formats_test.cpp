@@ -1,4 +1,4 @@
-// Every one of the 80 input formats, reached through its module's routine block, reads a field
+// Every one of the input formats, reached through its module's routine block, reads a field
 // written with its own currency; and reads in real locales where the conventions differ from
 // the table's: multi-byte separators, symbols holding the separator bytes, other encodings.
 #include <gtest/gtest.h>

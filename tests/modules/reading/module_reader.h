@@ -11,23 +11,11 @@
 #include "contract/family_records.h"
 #include "contract/ifmcall.h"
 #include "host/host_block.h"
+#include "support/currencies.h"
 #include "support/loaded_module.h"
 
 namespace monrd::test {
 
-// Item position of a currency code in the one currency list.
-inline int currency_position(std::string_view code)
-{
-    static const char *const codes[] = {
-#define CURRENCY(CODE, code) #CODE,
-#include "modules/currency/currency_list.def"
-#undef CURRENCY
-    };
-    for (int k = 0; k < 40; k++)
-        if (code == codes[k])
-            return k;
-    throw std::runtime_error("no currency " + std::string(code));
-}
 
 struct Reading {
     int32_t status;

@@ -109,7 +109,7 @@ TEST(ThreadSafety, ConcurrentReadsGiveTheSingleThreadedResults)
                                    std::to_string(got.status) + " bits " + std::to_string(got.bits);
                 if (i % kReadsPerFamilyRequest == 0) {
                     item_block *block = items_of(reader);
-                    if ((block == nullptr || block->count != 40 || block->items != items) && report.mismatches++ == 0)
+                    if ((block == nullptr || block->count != monrd::test::kCurrencies || block->items != items) && report.mismatches++ == 0)
                         report.first = "family request 1 gave another item block";
                 }
             }

@@ -537,7 +537,7 @@ TEST(Monread, ExplainShowsWhyAFieldHeldNoNumber)
 
 TEST(Monread, ExplainReportsTheSymbolEveryFormatStrips)
 {
-    // Each of the 80 formats on a field written with the symbol it must strip, in UTF-8 and in a
+    // Each of the formats on a field written with the symbol it must strip, in UTF-8 and in a
     // single-byte encoding: the report names those bytes and the read gives the amount.
     for (const char *encoding : {"UTF-8", "ISO-8859-15"}) {
         for (const monrd::test::LocalSymbol &s : monrd::test::kLocalSymbols) {
