@@ -10,8 +10,6 @@
 
 namespace monrd_sqlite {
 
-inline constexpr const char *kUnexpected = "monrd: an unexpected failure";
-
 // For a function call: the error becomes the call's result.
 template <class Body>
 void at_the_edge(sqlite3_context *call, Body &&body) noexcept
@@ -23,15 +21,16 @@ void at_the_edge(sqlite3_context *call, Body &&body) noexcept
     } catch (const std::exception &e) {
         sqlite3_result_error(call, e.what(), -1);
     } catch (...) {
-        sqlite3_result_error(call, kUnexpected, -1);
+        sqlite3_result_error(call, "monrd: an unexpected failure", -1);
     }
 }
 
 // For a virtual table's method: the error is the table's message and the return code.
-inline void table_message(sqlite3_vtab *table, const char *text) noexcept
+inline int table_error(sqlite3_vtab *table, const char *message) noexcept
 {
     sqlite3_free(table->zErrMsg);
-    table->zErrMsg = sqlite3_mprintf("%s", text);
+    table->zErrMsg = sqlite3_mprintf("%s", message);
+    return SQLITE_ERROR;
 }
 
 template <class Body>
@@ -43,11 +42,10 @@ int at_the_table_edge(sqlite3_vtab *table, Body &&body) noexcept
     } catch (const std::bad_alloc &) {
         return SQLITE_NOMEM;
     } catch (const std::exception &e) {
-        table_message(table, e.what());
+        return table_error(table, e.what());
     } catch (...) {
-        table_message(table, kUnexpected);
+        return table_error(table, "monrd: an unexpected failure");
     }
-    return SQLITE_ERROR;
 }
 
 }  // namespace monrd_sqlite

@@ -1,7 +1,5 @@
-#include "explain_table.h"
+#include "entries.h"
 
-#include <algorithm>
-#include <iterator>
 #include <vector>
 
 #include "read_arguments.h"
@@ -46,8 +44,7 @@ struct ExplainCursor : RowCursor {
     // and the format are needed.
     static int best_index(sqlite3_vtab *table, sqlite3_index_info *info) noexcept
     {
-        int given[kColumns];
-        std::fill(std::begin(given), std::end(given), -1);
+        int given[kColumns] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
         for (int i = 0; i < info->nConstraint; ++i) {
             const auto &c = info->aConstraint[i];
             if (c.iColumn < kAmount || c.op != SQLITE_INDEX_CONSTRAINT_EQ)
@@ -56,22 +53,17 @@ struct ExplainCursor : RowCursor {
                 return SQLITE_CONSTRAINT;  // another plan gives it
             given[c.iColumn] = i;
         }
-        if (given[kAmount] < 0 || given[kFormat] < 0) {
-            table_message(table, "monread_explain needs an amount and an input format: "
-                                 "monread_explain(amount, format[, locale[, options]])");
-            return SQLITE_ERROR;
-        }
+        if (given[kAmount] < 0 || given[kFormat] < 0)
+            return table_error(table, "monread_explain needs an amount and an input format: "
+                                      "monread_explain(amount, format[, locale[, options]])");
         int plan = 0, argument = 0;
-        for (int column = kAmount; column < kColumns; ++column) {
-            if (given[column] < 0)
-                continue;
-            plan |= 1 << (column - kAmount);
-            info->aConstraintUsage[given[column]].argvIndex = ++argument;
-            info->aConstraintUsage[given[column]].omit = 1;
-        }
+        for (int column = kAmount; column < kColumns; ++column)
+            if (given[column] >= 0) {
+                plan |= 1 << (column - kAmount);
+                info->aConstraintUsage[given[column]] = {++argument, 1};  // and SQLite need not check it
+            }
         info->idxNum = plan;
         info->estimatedCost = 10;
-        info->estimatedRows = 12;
         return SQLITE_OK;
     }
 
@@ -95,27 +87,15 @@ struct ExplainCursor : RowCursor {
     void column(sqlite3_context *call, int n) const
     {
         const monrd::service::ExplanationStep &step = steps[row];
-        auto text = [call](std::string_view t) {
-            if (is_utf8(t))
-                sqlite3_result_text(call, t.data(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
-            // else NULL: the hex column shows the bytes
-        };
+        // Bytes that are no UTF-8 are no SQLite text: NULL, and the hex column shows them.
+        auto text = [call](std::string_view t) { is_utf8(t) ? result_text(call, t) : sqlite3_result_null(call); };
         switch (n) {
-        case kStep: sqlite3_result_int64(call, static_cast<sqlite3_int64>(row) + 1); break;
-        case kStage: text(step.stage); break;
-        case kItem: text(step.item); break;
-        case kContent:
-            if (step.has_content)
-                text(step.content);
-            break;
-        case kHex:
-            if (step.content_is_bytes)
-                text(monrd::service::hex_bytes(step.content));
-            break;
-        case kStatus:
-            if (step.has_status)
-                sqlite3_result_int(call, step.status);
-            break;
+        case kStep: return sqlite3_result_int64(call, static_cast<sqlite3_int64>(row) + 1);
+        case kStage: return text(step.stage);
+        case kItem: return text(step.item);
+        case kContent: return step.has_content ? text(step.content) : sqlite3_result_null(call);
+        case kHex: return step.content_is_bytes ? text(monrd::service::hex_bytes(step.content)) : sqlite3_result_null(call);
+        case kStatus: return step.has_status ? sqlite3_result_int(call, step.status) : sqlite3_result_null(call);
         }
     }
 };

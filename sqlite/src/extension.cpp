@@ -8,9 +8,7 @@
 // registered deterministic, so that they may stand in index expressions and generated columns;
 // those that take it from the environment are not. None is innocuous: a locale the machine lacks
 // is compiled with localedef into the user's cache on first use, a side effect of the query.
-#include "explain_table.h"
-#include "formats_table.h"
-#include "scalar_functions.h"
+#include "entries.h"
 #include "sqlite_api.h"
 
 SQLITE_EXTENSION_INIT1
@@ -18,13 +16,11 @@ SQLITE_EXTENSION_INIT1
 namespace monrd_sqlite {
 namespace {
 
-using Scalar = void (*)(sqlite3_context *, int, sqlite3_value **) noexcept;
-
 struct Registration {
     const char *name;
     int arguments;  // of a function
     int flags;      // of a function
-    Scalar function;
+    void (*function)(sqlite3_context *, int, sqlite3_value **) noexcept;
     const sqlite3_module *table;  // or an eponymous table
 };
 

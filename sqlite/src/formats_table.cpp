@@ -1,4 +1,4 @@
-#include "formats_table.h"
+#include "entries.h"
 
 #include <vector>
 
@@ -25,17 +25,14 @@ struct FormatsCursor : RowCursor {
     void column(sqlite3_context *call, int n) const
     {
         const monrd::FormatInfo &info = (*formats)[row];
-        auto text = [call](const std::string &t) {
-            sqlite3_result_text(call, t.data(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
-        };
         switch (n) {
-        case 0: text(info.name); break;
-        case 1: text(info.currency); break;
-        case 2: text(info.module); break;
-        case 3: sqlite3_result_int(call, info.min_width); break;
-        case 4: sqlite3_result_int(call, info.max_width); break;
-        case 5: sqlite3_result_int(call, info.default_width); break;
-        case 6: sqlite3_result_int(call, info.default_decimals); break;
+        case 0: return result_text(call, info.name);
+        case 1: return result_text(call, info.currency);
+        case 2: return result_text(call, info.module);
+        case 3: return sqlite3_result_int(call, info.min_width);
+        case 4: return sqlite3_result_int(call, info.max_width);
+        case 5: return sqlite3_result_int(call, info.default_width);
+        case 6: return sqlite3_result_int(call, info.default_decimals);
         }
     }
 };

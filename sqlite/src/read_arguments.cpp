@@ -14,6 +14,21 @@ using monrd::service::ProcessReader;
 // Where a call keeps what an argument resolved to.
 enum Position { kFormat = 1, kLocale = 2, kOptions = 3 };
 
+// What make gives for the argument at position, kept while SQLite keeps the argument (for a
+// constant, the statement). make gives an entry of the process's caches, which SQLite need
+// not free.
+template <class T, class Make>
+const T &kept(sqlite3_context *call, Position position, Make make)
+{
+    if (call != nullptr)
+        if (auto *entry = static_cast<const T *>(sqlite3_get_auxdata(call, position)))
+            return *entry;
+    const T &entry = make();
+    if (call != nullptr)
+        sqlite3_set_auxdata(call, position, const_cast<T *>(&entry), nullptr);
+    return entry;
+}
+
 std::string_view required(sqlite3_value *value, const char *when_null)
 {
     std::optional<std::string_view> text = text_argument(value);
@@ -22,36 +37,23 @@ std::string_view required(sqlite3_value *value, const char *when_null)
     return *text;
 }
 
-const monrd::InputFormat &input_format(sqlite3_context *call, sqlite3_value *value)
-{
-    if (call != nullptr)
-        if (auto *kept = static_cast<const monrd::InputFormat *>(sqlite3_get_auxdata(call, kFormat)))
-            return *kept;
-    const monrd::InputFormat &format = ProcessReader::instance().input_format(required(value, "the input format is NULL"));
-    // The process's cache owns it: nothing to free when SQLite lets it go.
-    if (call != nullptr)
-        sqlite3_set_auxdata(call, kFormat, const_cast<monrd::InputFormat *>(&format), nullptr);
-    return format;
-}
-
 monrd::ReadOptions read_options(sqlite3_context *call, sqlite3_value *value)
 {
     if (value == nullptr)
         return {};
     if (call != nullptr)
-        if (auto *kept = static_cast<const monrd::ReadOptions *>(sqlite3_get_auxdata(call, kOptions)))
-            return *kept;
-    monrd::ReadOptions options = monrd::service::parse_read_settings(required(value, "the read options are NULL ('' reads with the default, lenient)"));
-    // Without memory for the copy the words are parsed again on the next row.
-    if (call != nullptr)
-        if (auto *copy = static_cast<monrd::ReadOptions *>(sqlite3_malloc(sizeof options))) {
-            *copy = options;
-            sqlite3_set_auxdata(call, kOptions, copy, sqlite3_free);
-        }
+        if (auto *copy = static_cast<const monrd::ReadOptions *>(sqlite3_get_auxdata(call, kOptions)))
+            return *copy;
+    monrd::ReadOptions options = monrd::service::parse_read_settings(
+        required(value, "the read options are NULL ('' reads with the default, lenient)"));
+    // Without memory for a copy the words are parsed again on the next row.
+    auto *copy = call != nullptr ? static_cast<monrd::ReadOptions *>(sqlite3_malloc(sizeof options)) : nullptr;
+    if (copy != nullptr)
+        sqlite3_set_auxdata(call, kOptions, new (copy) monrd::ReadOptions(options), sqlite3_free);
     return options;
 }
 
-const monrd::Locale &locale(sqlite3_context *call, sqlite3_value *value, monrd::Mode mode)
+const monrd::Locale &read_locale(sqlite3_context *call, sqlite3_value *value, monrd::Mode mode)
 {
     ProcessReader &reader = ProcessReader::instance();
     if (mode == monrd::Mode::automatic) {
@@ -61,17 +63,13 @@ const monrd::Locale &locale(sqlite3_context *call, sqlite3_value *value, monrd::
     // The environment may change between rows: looked up on each.
     if (value == nullptr)
         return reader.locale(monrd::service::locale_for_read({}, mode));
-    if (call != nullptr)
-        if (auto *kept = static_cast<const monrd::Locale *>(sqlite3_get_auxdata(call, kLocale)))
-            return *kept;
-    std::optional<std::string_view> name = text_argument(value);
-    if (!name || name->empty())
-        throw monrd::Error("the locale is NULL or empty: name one, or leave the argument out to "
-                           "read in the environment's");
-    const monrd::Locale &found = reader.locale(monrd::service::locale_for_read(*name, mode));
-    if (call != nullptr)
-        sqlite3_set_auxdata(call, kLocale, const_cast<monrd::Locale *>(&found), nullptr);
-    return found;
+    return kept<monrd::Locale>(call, kLocale, [&]() -> const monrd::Locale & {
+        std::optional<std::string_view> name = text_argument(value);
+        if (!name || name->empty())
+            throw monrd::Error("the locale is NULL or empty: name one, or leave the argument out to read "
+                               "in the environment's");
+        return reader.locale(monrd::service::locale_for_read(*name, mode));
+    });
 }
 
 }  // namespace
@@ -91,17 +89,17 @@ std::optional<std::string_view> text_argument(sqlite3_value *value)
     // The text of a value that is not NULL is missing only when SQLite had no memory for it.
     if (text == nullptr)
         throw std::bad_alloc();
-    return std::string_view(reinterpret_cast<const char *>(text),
-                            static_cast<std::size_t>(sqlite3_value_bytes(value)));
+    return std::string_view(reinterpret_cast<const char *>(text), static_cast<std::size_t>(sqlite3_value_bytes(value)));
 }
 
-ReadSetup resolve_read(sqlite3_context *call, sqlite3_value *format, sqlite3_value *locale_value,
-                       sqlite3_value *options_value)
+ReadSetup resolve_read(sqlite3_context *call, sqlite3_value *format, sqlite3_value *locale, sqlite3_value *options)
 {
     ReadSetup setup;
-    setup.format = &input_format(call, format);
-    setup.options = read_options(call, options_value);
-    setup.locale = &locale(call, locale_value, setup.options.mode);
+    setup.format = &kept<monrd::InputFormat>(call, kFormat, [&]() -> const monrd::InputFormat & {
+        return ProcessReader::instance().input_format(required(format, "the input format is NULL"));
+    });
+    setup.options = read_options(call, options);
+    setup.locale = &read_locale(call, locale, setup.options.mode);
     return setup;
 }
 

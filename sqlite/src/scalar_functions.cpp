@@ -1,6 +1,5 @@
-#include "scalar_functions.h"
-
 #include "edge.h"
+#include "entries.h"
 #include "read_arguments.h"
 
 namespace monrd_sqlite {
@@ -12,10 +11,8 @@ void with_reading(sqlite3_context *call, int argc, sqlite3_value **argv, Give gi
 {
     at_the_edge(call, [&] {
         std::optional<std::string_view> amount = text_argument(argv[0]);
-        if (!amount) {
-            sqlite3_result_null(call);
-            return;
-        }
+        if (!amount)
+            return sqlite3_result_null(call);
         ReadSetup setup = resolve_read(call, argv[1], argc > 2 ? argv[2] : nullptr, argc > 3 ? argv[3] : nullptr);
         give(runtime().read(*setup.format, *amount, *setup.locale, setup.options), *setup.format);
     });
@@ -26,20 +23,15 @@ void with_reading(sqlite3_context *call, int argc, sqlite3_value **argv, Give gi
 void monread_function(sqlite3_context *call, int argc, sqlite3_value **argv) noexcept
 {
     with_reading(call, argc, argv, [call](const monrd::Reading &reading, const monrd::InputFormat &) {
-        if (reading.has_value())
-            sqlite3_result_double(call, reading.value);
-        else
-            sqlite3_result_null(call);
+        reading.has_value() ? sqlite3_result_double(call, reading.value) : sqlite3_result_null(call);
     });
 }
 
 void minor_units_function(sqlite3_context *call, int argc, sqlite3_value **argv) noexcept
 {
     with_reading(call, argc, argv, [call](const monrd::Reading &reading, const monrd::InputFormat &format) {
-        if (std::optional<std::int64_t> units = format.minor_units(reading))
-            sqlite3_result_int64(call, *units);
-        else
-            sqlite3_result_null(call);
+        std::optional<std::int64_t> units = format.minor_units(reading);
+        units ? sqlite3_result_int64(call, *units) : sqlite3_result_null(call);
     });
 }
 

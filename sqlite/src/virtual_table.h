@@ -6,72 +6,19 @@
 
 #include <cstddef>
 #include <new>
+#include <string_view>
 
 #include "edge.h"
 
 namespace monrd_sqlite {
 
+inline void result_text(sqlite3_context *call, std::string_view text)
+{
+    sqlite3_result_text64(call, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+}
+
 struct RowCursor : sqlite3_vtab_cursor {
     std::size_t row = 0;
-};
-
-template <class Cursor>
-struct EponymousTable {
-    static int connect(sqlite3 *db, void *, int, const char *const *, sqlite3_vtab **out, char **) noexcept
-    {
-        if (int rc = sqlite3_declare_vtab(db, Cursor::kSchema); rc != SQLITE_OK)
-            return rc;
-        auto *table = static_cast<sqlite3_vtab *>(sqlite3_malloc(sizeof(sqlite3_vtab)));
-        if (table == nullptr)
-            return SQLITE_NOMEM;
-        *table = sqlite3_vtab{};
-        *out = table;
-        return SQLITE_OK;
-    }
-    static int disconnect(sqlite3_vtab *table) noexcept
-    {
-        sqlite3_free(table);
-        return SQLITE_OK;
-    }
-    static int open(sqlite3_vtab *, sqlite3_vtab_cursor **out) noexcept
-    {
-        Cursor *cursor = new (std::nothrow) Cursor();
-        if (cursor == nullptr)
-            return SQLITE_NOMEM;
-        *out = cursor;
-        return SQLITE_OK;
-    }
-    static int close(sqlite3_vtab_cursor *cursor) noexcept
-    {
-        delete static_cast<Cursor *>(cursor);
-        return SQLITE_OK;
-    }
-    static int filter(sqlite3_vtab_cursor *base, int plan, const char *, int argc, sqlite3_value **argv) noexcept
-    {
-        auto *cursor = static_cast<Cursor *>(base);
-        cursor->row = 0;
-        return at_the_table_edge(base->pVtab, [&] { cursor->filter(plan, argc, argv); });
-    }
-    static int next(sqlite3_vtab_cursor *cursor) noexcept
-    {
-        ++static_cast<Cursor *>(cursor)->row;
-        return SQLITE_OK;
-    }
-    static int eof(sqlite3_vtab_cursor *base) noexcept
-    {
-        auto *cursor = static_cast<Cursor *>(base);
-        return cursor->row >= cursor->rows();
-    }
-    static int column(sqlite3_vtab_cursor *base, sqlite3_context *call, int n) noexcept
-    {
-        at_the_edge(call, [&] { static_cast<Cursor *>(base)->column(call, n); });
-        return SQLITE_OK;  // an error is in the call's result, where SQLite looks for it
-    }
-    static int rowid(sqlite3_vtab_cursor *cursor, sqlite3_int64 *id) noexcept
-    {
-        *id = static_cast<sqlite3_int64>(static_cast<Cursor *>(cursor)->row) + 1;
-        return SQLITE_OK;
-    }
 };
 
 // No xCreate: the table exists by its name alone and cannot be made with CREATE VIRTUAL TABLE.
@@ -79,18 +26,41 @@ struct EponymousTable {
 template <class Cursor>
 constexpr sqlite3_module make_eponymous_table()
 {
-    using T = EponymousTable<Cursor>;
     sqlite3_module m{};
-    m.xConnect = T::connect;
+    m.xConnect = [](sqlite3 *db, void *, int, const char *const *, sqlite3_vtab **out, char **) noexcept {
+        if (int rc = sqlite3_declare_vtab(db, Cursor::kSchema); rc != SQLITE_OK)
+            return rc;
+        *out = static_cast<sqlite3_vtab *>(sqlite3_malloc(sizeof(sqlite3_vtab)));
+        if (*out != nullptr)
+            **out = sqlite3_vtab{};
+        return *out != nullptr ? SQLITE_OK : SQLITE_NOMEM;
+    };
     m.xBestIndex = Cursor::best_index;  // noexcept: it only weighs the constraints
-    m.xDisconnect = T::disconnect;
-    m.xOpen = T::open;
-    m.xClose = T::close;
-    m.xFilter = T::filter;
-    m.xNext = T::next;
-    m.xEof = T::eof;
-    m.xColumn = T::column;
-    m.xRowid = T::rowid;
+    m.xDisconnect = [](sqlite3_vtab *table) noexcept { return sqlite3_free(table), SQLITE_OK; };
+    m.xOpen = [](sqlite3_vtab *, sqlite3_vtab_cursor **out) noexcept {
+        *out = new (std::nothrow) Cursor();
+        return *out != nullptr ? SQLITE_OK : SQLITE_NOMEM;
+    };
+    m.xClose = [](sqlite3_vtab_cursor *c) noexcept {
+        delete static_cast<Cursor *>(c);
+        return SQLITE_OK;
+    };
+    m.xFilter = [](sqlite3_vtab_cursor *c, int plan, const char *, int argc, sqlite3_value **argv) noexcept {
+        auto *cursor = static_cast<Cursor *>(c);
+        cursor->row = 0;
+        return at_the_table_edge(c->pVtab, [&] { cursor->filter(plan, argc, argv); });
+    };
+    m.xNext = [](sqlite3_vtab_cursor *c) noexcept { return ++static_cast<Cursor *>(c)->row, SQLITE_OK; };
+    m.xEof = [](sqlite3_vtab_cursor *c) noexcept {
+        return static_cast<int>(static_cast<Cursor *>(c)->row >= static_cast<Cursor *>(c)->rows());
+    };
+    // An error is left in the call's result, where SQLite looks for it.
+    m.xColumn = [](sqlite3_vtab_cursor *c, sqlite3_context *call, int n) noexcept {
+        return at_the_edge(call, [&] { static_cast<Cursor *>(c)->column(call, n); }), SQLITE_OK;
+    };
+    m.xRowid = [](sqlite3_vtab_cursor *c, sqlite3_int64 *id) noexcept {
+        return *id = static_cast<sqlite3_int64>(static_cast<Cursor *>(c)->row) + 1, SQLITE_OK;
+    };
     return m;
 }
 
