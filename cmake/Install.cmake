@@ -5,7 +5,7 @@
 # prefix relative to themselves.
 #
 # Components: the default one (monread, the library and its development files), "python" (the
-# Python package) and "postgresql" (the extension). Each carries the runtime it needs, the library,
+# Python package), "postgresql" and "sqlite" (the extensions). Each carries the runtime it needs, the library,
 # the modules and the shipped locales, into the same folders under the prefix: any of them works
 # installed alone, and installed together they store each file once.
 include(CMakePackageConfigHelpers)
@@ -40,6 +40,9 @@ install(FILES ${PROJECT_BINARY_DIR}/tools/monread/monread.1
   DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 if(TARGET monrd_postgresql)
   monrd_install_runtime(postgresql)
+endif()
+if(TARGET monrd_sqlite)
+  monrd_install_runtime(sqlite)
 endif()
 if(TARGET monrd_python AND NOT MONRD_PYTHON_SELF_CONTAINED)
   monrd_install_runtime(python)

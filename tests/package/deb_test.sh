@@ -74,5 +74,14 @@ listed=$(grep -c '^CURRENCY(' "$(dirname "$0")/../../modules/currency/currency_l
 count=$("$monread" --list | tail -n +2 | wc -l)
 [ "$count" -eq $((2 * listed)) ] || fail "the unpacked monread lists $count input formats, not $((2 * listed))"
 
+# The SQLite extension, when the build made one, is in the package and reads from the unpacked tree.
+if [ -n "$(find "$build" -maxdepth 4 -path '*/monrd/sqlite/monrd.so')" ]; then
+    extension=$(cd "$root" && find . -path '*/monrd/sqlite/monrd.so')
+    [ -n "$extension" ] || fail "the package has no SQLite extension (monrd/sqlite/monrd.so)"
+    got=$(sqlite3 :memory: ".load $root/${extension#./}" "SELECT monread('1.234,56 €', 'NLMNLEUR', 'de_DE.UTF-8')") ||
+        fail "the unpacked SQLite extension"
+    [ "$got" = "1234.56" ] || fail "the unpacked SQLite extension read \"$got\", not 1234.56"
+fi
+
 rm -rf "$work"
 echo "$(basename "$deb"): Depends: $depends; the unpacked monread reads 1234.56"
