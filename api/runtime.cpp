@@ -1,6 +1,7 @@
 // The runtime: one host block, the modules entered with it, their catalogue, and the reads of
 // fields, as the host makes them or prepared and guarded (guarded_read.cpp).
 #include <cstdlib>
+#include <mutex>
 
 #include "api/runtime_impl.h"
 #include "host/package_dirs.h"
@@ -30,6 +31,48 @@ std::string monetary_locale_from_environment()
             return value;
     }
     return "C";
+}
+
+namespace {
+
+struct ProcessRuntime {
+    std::mutex mutex;
+    Options options;
+    std::unique_ptr<Runtime> runtime;
+};
+
+// Never destroyed: threads may still read while the process shuts down.
+ProcessRuntime &process_slot()
+{
+    static ProcessRuntime *slot = new ProcessRuntime;
+    return *slot;
+}
+
+}  // namespace
+
+void configure_process_runtime(const Options &options)
+{
+    ProcessRuntime &slot = process_slot();
+    std::lock_guard lock(slot.mutex);
+    if (slot.runtime)
+        throw Error("the process's runtime is already made: its settings are given before the first read");
+    slot.options = options;
+}
+
+bool process_runtime_made() noexcept
+{
+    ProcessRuntime &slot = process_slot();
+    std::lock_guard lock(slot.mutex);
+    return slot.runtime != nullptr;
+}
+
+const Runtime &process_runtime()
+{
+    ProcessRuntime &slot = process_slot();
+    std::lock_guard lock(slot.mutex);
+    if (!slot.runtime)
+        slot.runtime = std::make_unique<Runtime>(slot.options);
+    return *slot.runtime;
 }
 
 Runtime::Runtime() : Runtime(Options{}) {}

@@ -34,27 +34,11 @@ ProcessReader &ProcessReader::instance()
     return *reader;
 }
 
-void ProcessReader::configure(const Options &options)
-{
-    std::lock_guard lock(mutex_);
-    if (runtime_)
-        throw Error("the runtime is already made: its settings are given before the first read");
-    options_ = options;
-}
+void ProcessReader::configure(const Options &options) { configure_process_runtime(options); }
 
-bool ProcessReader::runtime_made() const
-{
-    std::lock_guard lock(mutex_);
-    return runtime_ != nullptr;
-}
+bool ProcessReader::runtime_made() const { return process_runtime_made(); }
 
-const Runtime &ProcessReader::runtime()
-{
-    std::lock_guard lock(mutex_);
-    if (!runtime_)
-        runtime_ = std::make_unique<Runtime>(options_);
-    return *runtime_;
-}
+const Runtime &ProcessReader::runtime() { return process_runtime(); }
 
 const InputFormat &ProcessReader::input_format(std::string_view name)
 {

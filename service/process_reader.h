@@ -1,6 +1,7 @@
-// One process's reader, which every door shares the shape of: the runtime, made on first use with
-// the door's settings, and the input formats and locales it has opened, kept for the life of the
-// process so that a door resolves a name once.
+// One process's reader, which every door shares the shape of: the process's runtime (the one
+// libmonrd keeps for every door of the process, made on first use with the first settings given),
+// and the input formats and locales the door has opened, kept for the life of the process so that
+// a door resolves a name once.
 //
 // Safe from many threads: the lookups take a lock of their own, the reads none (the runtime's
 // reads are safe from many threads). The pointers handed out stay valid until the process ends.
@@ -40,9 +41,7 @@ private:
     ProcessReader();
     ~ProcessReader();
     struct Caches;
-    mutable std::mutex mutex_;
-    Options options_;
-    std::unique_ptr<Runtime> runtime_;
+    mutable std::mutex mutex_;  // the caches
     std::unique_ptr<Caches> caches_;
 };
 

@@ -27,6 +27,8 @@ def _bundled(folder, variable):
 
 
 def _configure_from_package():
+    if _monrd.runtime_made():
+        return  # another door of this process (the SQLite extension, say) made the runtime
     modules = _bundled("_modules", "MONRD_MODULE_PATH")
     locales = _bundled("_locales", "MONRD_LOCALE_PATH")
     if locales:

@@ -289,6 +289,16 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
+// The process's runtime, which every door loaded into the process shares: a module file can be
+// entered by one runtime at a time, so a program that reads through several doors (Python and
+// SQLite in one interpreter, say) reads through this one. Made on the first call of
+// process_runtime with the options configure_process_runtime gave, else Options{}; a failure
+// throws Error and the next call tries again. configure_process_runtime throws Error once the
+// runtime is made. Safe from many threads.
+void configure_process_runtime(const Options &options);
+bool process_runtime_made() noexcept;
+const Runtime &process_runtime();
+
 // The locale the environment selects for monetary data, as a POSIX program finds it: the first
 // of LC_ALL, LC_MONETARY and LANG that is set and not empty, else "C".
 std::string monetary_locale_from_environment();
