@@ -5,6 +5,7 @@
 #include <atomic>
 #include <bit>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -39,6 +40,14 @@ auto host_call(F &&f) -> decltype(f())
     } catch (const HostError &e) {
         throw Error(e.what());
     }
+}
+
+// Options::notice when none is given: the line on standard error, written whole.
+void notice_on_stderr(std::string_view message)
+{
+    std::string line = std::string(message) + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
 }
 
 // The charset a locale's own texts (its point, its separator) are written in.
@@ -96,6 +105,7 @@ struct Runtime::Impl {
 
     HostBlock host;  // outlives the modules, which keep pointers into it
     std::string locale_path;  // Options::locale_path
+    LocaleNotice notice;      // Options::notice, or notice_on_stderr
     std::vector<std::unique_ptr<detail::ModuleFile>> modules;
     detail::Catalogue catalogue;
     std::once_flag tracing;
@@ -318,6 +328,7 @@ Runtime::Runtime(const Options &options)
 {
     impl_ = host_call([&] { return std::make_unique<Impl>(options.encoding); });
     impl_->locale_path = options.locale_path;
+    impl_->notice = options.notice ? LocaleNotice(options.notice) : LocaleNotice(notice_on_stderr);
 
     std::string module_path = options.module_path;
     std::string where_from = "as given";
@@ -385,7 +396,7 @@ InputFormat Runtime::input_format(std::string_view name) const
 Locale Runtime::locale(std::string_view name) const
 {
     return host_call([&] {
-        std::uint64_t handle = open_locale(name, impl_->locale_path);
+        std::uint64_t handle = open_locale(name, impl_->locale_path, impl_->notice);
         return Locale(handle, locale_name(handle), locale_codeset(handle));
     });
 }

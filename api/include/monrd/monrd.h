@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -212,6 +213,11 @@ struct Options {
     std::string locale_path;
     // The host's text encoding: the bytes the local currency symbols are written in.
     std::string encoding = "UTF-8";
+    // Told, before a locale is compiled into the user's cache on first use (seconds of waiting,
+    // once per user), the line to show: "compiling locale en_AU.UTF-8 for first use…". Not
+    // told when the cache already holds it. Empty: the line goes to standard error; a function
+    // that does nothing keeps quiet.
+    std::function<void(std::string_view message)> notice;
 };
 
 class Runtime {
