@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -67,9 +68,23 @@ InputFormat input_format(const Runtime &rt, const std::string &name)
     }
 }
 
+// Opening a locale may compile it, and the notice of that, written to sys.stderr, may let
+// other threads run: they queue for their own open here without the GIL, never on the
+// runtime's lock with it (which the writer would then wait for).
+std::mutex &opening()
+{
+    static std::mutex *mutex = new std::mutex;
+    return *mutex;
+}
+
 // An automatic read does not consult the locale: it is given "C".
 Locale locale(const Runtime &rt, const std::string &name, Mode mode)
 {
+    std::unique_lock<std::mutex> lock(opening(), std::defer_lock);
+    {
+        py::gil_scoped_release unlocked;
+        lock.lock();
+    }
     try {
         return rt.locale(mode == Mode::automatic ? "C" : name);
     } catch (const Error &e) {
