@@ -91,9 +91,11 @@ cluster_start() {
 
   cp -r "$module_dir" "$CLUSTER_ROOT/modules"
   cp -r "$locale_dir" "$CLUSTER_ROOT/locales"
-  mkdir -p "$CLUSTER_ROOT/data" "$CLUSTER_ROOT/socket" "$CLUSTER_ROOT/work"
+  # The server compiles a locale it lacks into a cache of its own, inside the folder too.
+  mkdir -p "$CLUSTER_ROOT/data" "$CLUSTER_ROOT/socket" "$CLUSTER_ROOT/work" "$CLUSTER_ROOT/cache"
   if [ "$(id -u)" -eq 0 ]; then
-    chown "${MONRD_PG_USER:-nobody}" "$CLUSTER_ROOT/data" "$CLUSTER_ROOT/socket" "$CLUSTER_ROOT/work"
+    chown "${MONRD_PG_USER:-nobody}" "$CLUSTER_ROOT/data" "$CLUSTER_ROOT/socket" "$CLUSTER_ROOT/work" \
+      "$CLUSTER_ROOT/cache"
   fi
 
   as_cluster_user "$install$PG_BINDIR/initdb" -D "$CLUSTER_ROOT/data" -U "$CLUSTER_SUPERUSER" \
@@ -114,6 +116,7 @@ monrd.module_path = '$CLUSTER_ROOT/modules'
 monrd.locale_path = '$CLUSTER_ROOT/locales'
 CONF
   as_cluster_user env LD_LIBRARY_PATH="$install$PG_PKGLIBDIR${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}" \
+    XDG_CACHE_HOME="$CLUSTER_ROOT/cache" \
     "$install$PG_BINDIR/pg_ctl" -D "$CLUSTER_ROOT/data" -l "$CLUSTER_ROOT/work/server.log" \
     -w -t 60 start >/dev/null || {
     cat "$CLUSTER_ROOT/work/server.log" >&2

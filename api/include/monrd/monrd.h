@@ -240,7 +240,8 @@ public:
     // "NLMNLEUR", "NLMNLEUR12.", "NLMNLEUR12.2" (also "NLMNLEUR." and "NLMNLEUR.2"), in any case.
     InputFormat input_format(std::string_view name) const;
     // A glibc locale name ("de_DE.UTF-8"): the system's, else the locale directory's, else one
-    // compiled with localedef into the user's cache on first use (a few seconds, once).
+    // compiled with localedef into the user's cache on first use (a few seconds, once, told to
+    // Options::notice).
     Locale locale(std::string_view name) const;
 
     void set_encoding(std::string_view name);
