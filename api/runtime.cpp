@@ -1,5 +1,6 @@
 // The runtime: one host block, the modules entered with it, their catalogue, and the reads of
 // fields, as the host makes them or prepared and guarded (guarded_read.cpp).
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 
@@ -34,6 +35,14 @@ std::string monetary_locale_from_environment()
 }
 
 namespace {
+
+// Options::notice when none is given: the line on standard error, written whole.
+void notice_on_stderr(std::string_view message)
+{
+    std::string line = std::string(message) + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+}
 
 struct ProcessRuntime {
     std::mutex mutex;
@@ -81,6 +90,7 @@ Runtime::Runtime(const Options &options)
 {
     impl_ = host_call([&] { return std::make_unique<Impl>(options.encoding); });
     impl_->locale_path = options.locale_path;
+    impl_->notice = options.notice ? LocaleNotice(options.notice) : LocaleNotice(notice_on_stderr);
 
     std::string module_path = options.module_path;
     std::string where_from = "as given";
@@ -148,7 +158,7 @@ InputFormat Runtime::input_format(std::string_view name) const
 Locale Runtime::locale(std::string_view name) const
 {
     return host_call([&] {
-        std::uint64_t handle = open_locale(name, impl_->locale_path);
+        std::uint64_t handle = open_locale(name, impl_->locale_path, impl_->notice);
         return Locale(handle, locale_name(handle), locale_codeset(handle));
     });
 }

@@ -96,6 +96,7 @@ struct Runtime::Impl {
 
     HostBlock host;  // outlives the modules, which keep pointers into it
     std::string locale_path;  // Options::locale_path
+    LocaleNotice notice;      // Options::notice, or a line on standard error
     std::vector<std::unique_ptr<detail::ModuleFile>> modules;
     detail::Catalogue catalogue;
     std::once_flag tracing;

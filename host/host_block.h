@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <stdexcept>
@@ -82,7 +83,12 @@ private:
 // that one load, so do not open a new one while other threads load locales or read the
 // environment. Handles and records are read lock-free from any thread. Throws HostError naming
 // the locale.
-std::uint64_t open_locale(std::string_view name, std::string_view search_path = {});
+//
+// A compile takes seconds: notice, when given, is first told "compiling locale NAME for first
+// use…", only when a compile runs (not when the cache already holds the locale).
+using LocaleNotice = std::function<void(std::string_view message)>;
+std::uint64_t open_locale(std::string_view name, std::string_view search_path = {},
+                          const LocaleNotice &notice = {});
 std::string locale_name(std::uint64_t handle);
 std::string locale_codeset(std::uint64_t handle);   // e.g. "UTF-8"
 // Where open_locale looks by default for a locale the system lacks, ":"-separated and made

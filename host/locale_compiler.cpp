@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "host/child_process.h"
 #include "host/host_block.h"
 #include "host/locale_source.h"
+#include "host/locpath_load.h"
 
 extern char **environ;
 
@@ -38,12 +41,72 @@ std::string nonempty_env(const char *name)
     return value != nullptr ? value : "";
 }
 
-// A directory glibc takes a locale from: localedef writes LC_MONETARY among the last, and a
-// directory in the cache is renamed into place only once it is whole.
-bool complete(const fs::path &dir)
+// The files newlocale(LC_ALL_MASK) opens, LC_MONETARY (the one read here) first. localedef
+// leaves a file it could not write empty, and may still exit 1 as on a mere warning (a full
+// disk does that): a compile is whole only when every one of them has bytes.
+constexpr const char *kCategoryFiles[] = {
+    "LC_MONETARY", "LC_CTYPE",     "LC_NUMERIC", "LC_TIME",       "LC_COLLATE",     "LC_PAPER",
+    "LC_NAME",     "LC_ADDRESS",   "LC_TELEPHONE", "LC_MEASUREMENT", "LC_IDENTIFICATION",
+    "LC_MESSAGES/SYS_LC_MESSAGES",
+};
+
+// What is wrong with a compiled locale's files, or empty when each is there with bytes in it.
+std::string missing_file(const fs::path &dir)
+{
+    for (const char *file : kCategoryFiles) {
+        std::error_code error;
+        fs::file_status status = fs::symlink_status(dir / file, error);
+        if (error || !fs::is_regular_file(status))
+            return std::string("without writing ") + file;
+        std::uintmax_t size = fs::file_size(dir / file, error);
+        if (error || size == 0)
+            return std::string("leaving ") + file + " empty (is the disk full?)";
+    }
+    return {};
+}
+
+// glibc's memory of failed loads is per spelling of LOCPATH (locpath_load.h): once a cache entry
+// failed to open, the cache is asked under a spelling not used for it before ("<cache>/.",
+// "<cache>/./.", ...), so that the entry that replaced it is read, not the old answer.
+class CacheSpellings {
+public:
+    std::string next(const std::string &cache, const std::string &entry)
+    {
+        std::lock_guard lock(mutex_);
+        std::string path = cache;
+        for (unsigned i = failures_[cache + "/" + entry]; i > 0; --i)
+            path += "/.";
+        return path;
+    }
+    void failed(const std::string &cache, const std::string &entry)
+    {
+        std::lock_guard lock(mutex_);
+        ++failures_[cache + "/" + entry];
+    }
+
+private:
+    std::mutex mutex_;
+    std::map<std::string, unsigned> failures_;
+};
+
+CacheSpellings &cache_spellings()
+{
+    static CacheSpellings *instance = new CacheSpellings;  // kept to the end, as loaded locales are
+    return *instance;
+}
+
+// The cache's entry, loaded; null when there is none, or when glibc does not open it (then it
+// is damaged, and is noted so that the next look reads afresh).
+locale_t load_cached(const std::string &cache, const std::string &entry, const std::string &name)
 {
     std::error_code error;
-    return fs::is_regular_file(dir / "LC_MONETARY", error);
+    if (!fs::is_directory(fs::path(cache) / entry, error))
+        return locale_t{};
+    int load_error = 0;
+    if (locale_t locale = load_with_locpath(cache_spellings().next(cache, entry), name, load_error))
+        return locale;
+    cache_spellings().failed(cache, entry);
+    return locale_t{};
 }
 
 // mkdir -p, private to the user as the cache folder's rules ask.
@@ -182,9 +245,10 @@ std::string shorten(const std::string &output)
     return text;
 }
 
-void run_localedef(const std::string &name, const LocaleSource &source, const std::string &output)
+// Compiles into output and loads it from there: a locale that does not open is not kept.
+locale_t run_localedef(const std::string &program, const std::string &name, const LocaleSource &source,
+                       const std::string &output)
 {
-    std::string program = localedef_program();
     // -c: localedef exits 1 on mere warnings (characters a charmap lacks) and writes nothing
     // without it; whether the result is whole is checked here.
     std::vector<std::string> argv = {program, "-c", "-i", source.input, "-f", source.charmap, output};
@@ -200,9 +264,16 @@ void run_localedef(const std::string &name, const LocaleSource &source, const st
         throw HostError(what + (run.signal != 0 ? "ended by signal " + std::to_string(run.signal)
                                                 : "exit " + std::to_string(run.exit_status)) +
                         ": " + shorten(run.output));
-    if (!complete(output))
-        throw HostError(what + "exit " + std::to_string(run.exit_status) + " without writing " +
-                        "LC_MONETARY: " + shorten(run.output));
+    std::string exited = "exit " + std::to_string(run.exit_status);
+    if (std::string missing = missing_file(output); !missing.empty())
+        throw HostError(what + exited + " " + missing + ": " + shorten(run.output));
+    // A folder of its own, never looked at before: glibc has no old answer for it.
+    int error = 0;
+    locale_t locale = load_with_locpath(fs::path(output).parent_path().string(), name, error);
+    if (locale == locale_t{})
+        throw HostError(what + exited + ", but what it wrote cannot be opened (" +
+                        std::strerror(error) + "): " + shorten(run.output));
+    return locale;
 }
 
 }  // namespace
@@ -227,32 +298,40 @@ std::string locale_cache_directory()
     return dir;
 }
 
-std::string compile_locale(const std::string &name)
+locale_t compile_locale(const std::string &name, const LocaleNotice &notice)
 {
     LocaleSource source = find_locale_source(name, kLocaleSourcesDir);
     std::string cache = locale_cache_directory();
     if (cache.find(':') != std::string::npos)
         throw HostError("the locale cache " + cache + " cannot be searched: its name holds a \":\"");
-    fs::path target = fs::path(cache) / source.directory;
-    if (complete(target))
-        return cache;
+    if (locale_t cached = load_cached(cache, source.directory, name))
+        return cached;
 
+    std::string program = localedef_program();
+    if (notice)
+        notice("compiling locale " + name + " for first use\u2026");
     make_directories(cache);
     CacheLock lock(cache);
-    if (complete(target))  // another process compiled it while we waited
-        return cache;
+    // Another process may have compiled it, or replaced a damaged one, while we waited.
+    if (locale_t cached = load_cached(cache, source.directory, name))
+        return cached;
     remove_stale_temporaries(cache);
-    TemporaryDirectory temporary(cache);
-    std::string output = temporary.path() + "/" + source.directory;
-    run_localedef(name, source, output);
-
-    // Not whole, so not ours to keep: made by hand, or by something else.
+    // Whatever stands there does not open: made by hand, cut short, or written to a full disk.
+    fs::path target = fs::path(cache) / source.directory;
     std::error_code error;
     fs::remove_all(target, error);
-    if (::rename(output.c_str(), target.c_str()) != 0)
+
+    TemporaryDirectory temporary(cache);
+    std::string output = temporary.path() + "/" + source.directory;
+    locale_t compiled = run_localedef(program, name, source, output);
+    // The locale's files are mapped: it stays good when its folder is renamed.
+    if (::rename(output.c_str(), target.c_str()) != 0) {
+        int rename_error = errno;
+        freelocale(compiled);
         throw HostError("cannot move the compiled locale \"" + name + "\" into " + target.string() +
-                        ": " + std::strerror(errno));
-    return cache;
+                        ": " + std::strerror(rename_error));
+    }
+    return compiled;
 }
 
 }  // namespace monrd

@@ -2,15 +2,21 @@
 // compiled once with localedef from the system's locale sources into the user's cache
 // ($XDG_CACHE_HOME/monrd/locales, else ~/.cache/monrd/locales), where every later process
 // finds it. Processes and threads that ask at once take turns on a lock file in the cache; each
-// locale is compiled into a temporary directory beside it and renamed into place whole, so a
-// locale in the cache is always complete.
+// locale is compiled into a temporary directory beside it, and renamed into place only once
+// every category file is written and glibc opens it there. An entry of the cache that glibc
+// does not open (a disk that filled up under an older compile, a file cut short) is compiled
+// again under the lock and replaced.
 //
 // Environment: MONRD_LOCALE_COMPILE=0 turns it off; MONRD_LOCALEDEF names the localedef to run
 // (else the first on PATH).
 #pragma once
 
+#include <locale.h>
+
 #include <chrono>
 #include <string>
+
+#include "host/host_block.h"
 
 namespace monrd {
 
@@ -26,9 +32,11 @@ bool locale_compiling_enabled();
 // Throws HostError when neither is set.
 std::string locale_cache_directory();
 
-// Makes sure the cache holds the locale `name` (already checked: letters, digits, "_.@-", no
-// leading "."), compiling it if it does not, and returns the cache directory to load it from
-// with LOCPATH. Throws HostError saying what is missing or what localedef said.
-std::string compile_locale(const std::string &name);
+// The locale `name` (already checked: letters, digits, "_.@-", no leading ".") loaded from the
+// cache, compiled there first if the cache lacks it or holds it damaged; notice is told
+// "compiling locale NAME for first use…" before a compile. Throws HostError saying what is
+// missing or what localedef said; a name whose codeset glibc would not resolve is refused
+// before anything is compiled.
+locale_t compile_locale(const std::string &name, const LocaleNotice &notice = {});
 
 }  // namespace monrd

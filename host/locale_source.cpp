@@ -1,5 +1,7 @@
 #include "host/locale_source.h"
 
+#include <iconv.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -77,7 +79,33 @@ std::string supported_charmap(const std::string &name, const fs::path &supported
     return {};
 }
 
+// A name the C library's converters know a character set by, in the same spelling rules
+// (any case) as its locale loader compares codesets with.
+bool converters_know(const std::string &codeset)
+{
+    iconv_t converter = iconv_open("UTF-8", codeset.c_str());
+    if (converter == reinterpret_cast<iconv_t>(-1))
+        return false;
+    iconv_close(converter);
+    return true;
+}
+
+bool equal_ignoring_case(std::string_view a, std::string_view b)
+{
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [&](char x, char y) { return lower(x) == lower(y); });
+}
+
 }  // namespace
+
+bool codeset_spelling_resolves(std::string_view spelling, std::string_view charmap)
+{
+    if (equal_ignoring_case(spelling, charmap))
+        return true;
+    // Two names the converters know and that normalize alike name one character set.
+    return converters_know(std::string(spelling)) && converters_know(std::string(charmap));
+}
 
 std::string normalize_codeset(std::string_view codeset)
 {
@@ -118,6 +146,11 @@ LocaleSource find_locale_source(std::string_view name, const std::string &source
         source.directory = parts.base + "." + normalize_codeset(codeset) + parts.modifier;
     }
     source.charmap = find_charmap(codeset, root / "charmaps");
+    // The folder would be compiled, and glibc would still not take the name for it.
+    if (!parts.codeset.empty() && !codeset_spelling_resolves(parts.codeset, source.charmap))
+        throw HostError("the C library does not resolve the codeset spelling \"" + parts.codeset +
+                        "\" (write it \"" + source.charmap + "\": \"" + parts.base + "." +
+                        source.charmap + parts.modifier + "\")");
     return source;
 }
 

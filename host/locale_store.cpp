@@ -23,6 +23,7 @@
 #include "host/host_block.h"
 #include "host/host_services.h"
 #include "host/locale_compiler.h"
+#include "host/locpath_load.h"
 #include "host/package_dirs.h"
 
 namespace monrd {
@@ -111,7 +112,7 @@ const LocaleEntry *find_entry(std::uint64_t handle) noexcept
 
 class LocaleStore {
 public:
-    std::uint64_t open(std::string_view name, std::string_view search_path);
+    std::uint64_t open(std::string_view name, std::string_view search_path, const LocaleNotice &notice);
 
 private:
     std::mutex mutex_;  // opening only
@@ -146,56 +147,15 @@ void check_name(std::string_view name)
     }
 }
 
-// LOCPATH set to the locale directory for the length of one newlocale call. glibc looks for a
-// locale outside its archive and /usr/lib/locale only through LOCPATH, which newlocale reads on
-// every call: an absolute path as the name does not do (glibc 2.36 puts "/usr/lib/locale/" in
-// front of it). The previous setting comes back afterwards, or none if there was none. The
-// environment is shared by the process, hence open_locale's rule: a set-up call, not to be made
-// while other threads load locales or read the environment.
-class ScopedLocpath {
-public:
-    explicit ScopedLocpath(const std::string &dir)
-    {
-        if (const char *previous = std::getenv("LOCPATH")) {
-            previous_ = previous;
-            had_previous_ = true;
-        }
-        if (setenv("LOCPATH", dir.c_str(), 1) != 0)
-            throw HostError("cannot set LOCPATH to " + dir + ": " + std::strerror(errno));
-    }
-    ~ScopedLocpath()
-    {
-        if (had_previous_)
-            setenv("LOCPATH", previous_.c_str(), 1);
-        else
-            unsetenv("LOCPATH");
-    }
-    ScopedLocpath(const ScopedLocpath &) = delete;
-    ScopedLocpath &operator=(const ScopedLocpath &) = delete;
-
-private:
-    std::string previous_;
-    bool had_previous_ = false;
-};
-
-// newlocale with LOCPATH set to dir for that one call; errno's value in error on failure.
-locale_t load_from(const std::string &dir, const std::string &name, int &error)
-{
-    ScopedLocpath locpath(dir);
-    locale_t locale = newlocale(LC_ALL_MASK, name.c_str(), locale_t{});
-    error = errno;
-    return locale;
-}
-
 // The system's locale of that name, else the one in the locale folders (a search list), else the
 // one in the user's cache, compiled there first if need be.
-locale_t load(const std::string &name, const std::string &dir)
+locale_t load(const std::string &name, const std::string &dir, const LocaleNotice &notice)
 {
     if (locale_t system = newlocale(LC_ALL_MASK, name.c_str(), locale_t{}))
         return system;
     int error = ENOENT;
     if (!dir.empty())
-        if (locale_t built = load_from(dir, name, error))
+        if (locale_t built = load_with_locpath(dir, name, error))
             return built;
     // A folder of that name that newlocale refused holds a damaged or incomplete locale: saying
     // "not found" would send the user looking for it.
@@ -213,18 +173,11 @@ locale_t load(const std::string &name, const std::string &dir)
     if (!locale_compiling_enabled())
         throw HostError(missing + " (" + std::strerror(error) +
                         "); set MONRD_LOCALE_PATH to a folder that holds it");
-    // The cache is searched only once it holds the locale: glibc remembers, for each LOCPATH, a
-    // name it did not find there, and would not look again after the compile.
-    std::string cache;
     try {
-        cache = compile_locale(name);
+        return compile_locale(name, notice);
     } catch (const HostError &e) {
         throw HostError(missing + "; " + e.what());
     }
-    if (locale_t compiled = load_from(cache, name, error))
-        return compiled;
-    throw HostError(missing + "; compiled into " + cache + ", but it cannot be opened there (" +
-                    std::strerror(error) + ")");
 }
 
 // A ":"-separated list of folders as LOCPATH takes it: empty entries dropped, each made
@@ -249,7 +202,8 @@ std::string search_list(std::string_view path)
     return list;
 }
 
-std::uint64_t LocaleStore::open(std::string_view name, std::string_view search_path)
+std::uint64_t LocaleStore::open(std::string_view name, std::string_view search_path,
+                                const LocaleNotice &notice)
 {
     check_name(name);
     std::lock_guard lock(mutex_);
@@ -263,7 +217,8 @@ std::uint64_t LocaleStore::open(std::string_view name, std::string_view search_p
     auto entry = std::make_unique<LocaleEntry>();
     entry->name = std::string(name);
     entry->locale = load(entry->name, search_path.empty() ? locale_directory()
-                                                          : search_list(search_path));
+                                                          : search_list(search_path),
+                         notice);
     try {
         entry->codeset = nl_langinfo_l(CODESET, entry->locale);
         resolve_items(*entry);
@@ -285,9 +240,10 @@ const LocaleEntry &entry_of(std::uint64_t handle)
 
 }  // namespace
 
-std::uint64_t open_locale(std::string_view name, std::string_view search_path)
+std::uint64_t open_locale(std::string_view name, std::string_view search_path,
+                          const LocaleNotice &notice)
 {
-    return store().open(name, search_path);
+    return store().open(name, search_path, notice);
 }
 
 std::string locale_name(std::uint64_t handle) { return entry_of(handle).name; }

@@ -53,11 +53,21 @@ const InputFormat &ProcessReader::input_format(std::string_view name)
 const Locale &ProcessReader::locale(std::string_view name)
 {
     const Runtime &rt = runtime();
+    auto cached = [&]() -> const Locale * {
+        std::lock_guard lock(mutex_);
+        auto it = caches_->locales.find(name);
+        return it != caches_->locales.end() ? &it->second : nullptr;
+    };
+    if (const Locale *found = cached())
+        return *found;
+    // Opening may take seconds (a compile on first use) and tell the door so: the caches stay
+    // free meanwhile, for the door's other threads.
+    std::lock_guard opening(opening_);
+    if (const Locale *found = cached())
+        return *found;
+    Locale opened = rt.locale(name);
     std::lock_guard lock(mutex_);
-    auto it = caches_->locales.find(name);
-    if (it == caches_->locales.end())
-        it = caches_->locales.emplace(std::string(name), rt.locale(name)).first;
-    return it->second;
+    return caches_->locales.emplace(std::string(name), opened).first->second;
 }
 
 }  // namespace monrd::service

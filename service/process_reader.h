@@ -41,7 +41,8 @@ private:
     ProcessReader();
     ~ProcessReader();
     struct Caches;
-    mutable std::mutex mutex_;  // the caches
+    mutable std::mutex mutex_;  // the caches, never held while a locale is opened
+    std::mutex opening_;        // one locale opened at a time (it may be compiled, for seconds)
     std::unique_ptr<Caches> caches_;
 };
 

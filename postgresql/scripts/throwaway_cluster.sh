@@ -77,10 +77,13 @@ cluster_prepare() {
   trap cluster_stop EXIT
   trap 'exit 130' INT TERM
   chmod 755 "$CLUSTER_ROOT"
+  # The server compiles a locale it lacks into a cache of its own, inside the folder too.
   mkdir -p "$CLUSTER_INSTALL$PG_BINDIR" "$CLUSTER_INSTALL$PG_SHAREDIR/extension" \
-           "$CLUSTER_INSTALL$PG_PKGLIBDIR" "$CLUSTER_ROOT/data" "$CLUSTER_ROOT/socket" "$CLUSTER_ROOT/work"
+           "$CLUSTER_INSTALL$PG_PKGLIBDIR" "$CLUSTER_ROOT/data" "$CLUSTER_ROOT/socket" "$CLUSTER_ROOT/work" \
+           "$CLUSTER_ROOT/cache"
   if [ "$(id -u)" -eq 0 ]; then
-    chown "${MONRD_PG_USER:-nobody}" "$CLUSTER_ROOT/data" "$CLUSTER_ROOT/socket" "$CLUSTER_ROOT/work"
+    chown "${MONRD_PG_USER:-nobody}" "$CLUSTER_ROOT/data" "$CLUSTER_ROOT/socket" "$CLUSTER_ROOT/work" \
+      "$CLUSTER_ROOT/cache"
   fi
 }
 
@@ -113,6 +116,7 @@ CONF
     echo "$setting" | as_cluster_user tee -a "$CLUSTER_ROOT/data/postgresql.conf" >/dev/null
   done
   as_cluster_user env ${CLUSTER_LIBRARY_PATH:+LD_LIBRARY_PATH="$CLUSTER_LIBRARY_PATH"} \
+    XDG_CACHE_HOME="$CLUSTER_ROOT/cache" \
     "$install$PG_BINDIR/pg_ctl" -D "$CLUSTER_ROOT/data" -l "$CLUSTER_ROOT/work/server.log" \
     -w -t 60 start >/dev/null || {
     cat "$CLUSTER_ROOT/work/server.log" >&2

@@ -103,6 +103,10 @@ const monrd::Runtime *runtime(const Settings &settings, Failure &failure) noexce
                 throw monrd::Error("cannot set MONRD_LOCALE_PATH to " + options.locale_path);
             if (settings.encoding != nullptr && *settings.encoding != '\0')
                 options.encoding = settings.encoding;
+            if (settings.notice != nullptr)
+                options.notice = [notice = settings.notice](std::string_view message) {
+                    notice(std::string(message).c_str());
+                };
             reader.configure(options);
         }
         made = &reader.runtime();

@@ -35,6 +35,9 @@ struct Settings {
     const char *module_path;
     const char *locale_path;
     const char *encoding;  // the encoding the database's text is written in, e.g. "UTF-8"
+    // Told the runtime's notices ("compiling locale NAME for first use…"); must return, never
+    // raise. Null: standard error, the server's log.
+    void (*notice)(const char *message) = nullptr;
 };
 
 // The process's runtime, made with settings on the first call; null with failure filled when

@@ -68,11 +68,29 @@ char *locale_path_setting = nullptr;
     pg_unreachable();
 }
 
+// A locale compiled for first use keeps the query waiting for seconds: the client is told at
+// once (psql shows a NOTICE as it comes). This runs inside the runtime's C++ frames, so an error
+// raised while reporting (out of memory) is caught here and dropped, never let unwind them.
+void notice_client(const char *message)
+{
+    MemoryContext context = CurrentMemoryContext;
+    PG_TRY();
+    {
+        ereport(NOTICE, (errmsg("%s", message)));
+    }
+    PG_CATCH();
+    {
+        MemoryContextSwitchTo(context);
+        FlushErrorState();
+    }
+    PG_END_TRY();
+}
+
 const monrd::Runtime &the_runtime()
 {
     char encoding[64];
     monrd_pg::runtime_encoding_name(GetDatabaseEncodingName(), encoding, sizeof encoding);
-    monrd_pg::Settings settings{module_path_setting, locale_path_setting, encoding};
+    monrd_pg::Settings settings{module_path_setting, locale_path_setting, encoding, notice_client};
     monrd_pg::Failure failure;
     const monrd::Runtime *runtime = monrd_pg::runtime(settings, failure);
     if (runtime == nullptr)

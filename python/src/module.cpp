@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -73,13 +74,45 @@ const InputFormat &input_format(const std::string &name)
     }
 }
 
+// Opening a locale may compile it, and the notice of that, written to sys.stderr, may let
+// other threads run: they queue for their own open here without the GIL, never on a lock of the
+// runtime's with it (which the writer would then wait for).
+std::mutex &opening()
+{
+    static std::mutex *mutex = new std::mutex;
+    return *mutex;
+}
+
 // The locale named, else the environment's; none for an automatic read.
 const Locale &locale(const std::string &name, Mode mode)
 {
+    std::unique_lock<std::mutex> lock(opening(), std::defer_lock);
+    {
+        py::gil_scoped_release unlocked;
+        lock.lock();
+    }
     try {
         return ProcessReader::instance().locale(service::locale_for_read(name, mode));
     } catch (const Error &e) {
         raise_as("LocaleError", e.what());
+    }
+}
+
+// The line a compile for first use is announced with, on sys.stderr so that a notebook shows
+// it under its cell. Whichever thread opens the locale takes the GIL for it; a write that fails
+// is no reason to fail the read.
+void notice_on_sys_stderr(std::string_view message)
+{
+    py::gil_scoped_acquire gil;
+    try {
+        py::object err = py::module_::import("sys").attr("stderr");
+        if (err.is_none())
+            return;
+        err.attr("write")(std::string(message) + "\n");
+        if (py::hasattr(err, "flush"))
+            err.attr("flush")();
+    } catch (const py::error_already_set &) {
+        // dropped with the exception object
     }
 }
 
@@ -288,6 +321,7 @@ PYBIND11_MODULE(_monrd, m)
             Options options;
             options.module_path = module_path;
             options.locale_path = locale_path;
+            options.notice = notice_on_sys_stderr;
             ProcessReader::instance().configure(options);
         } catch (const Error &e) {
             raise_as("Error", std::string("configure: ") + e.what());

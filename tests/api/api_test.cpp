@@ -1,12 +1,14 @@
 // The API over the real modules: the catalogue their item records make, input format names as
 // users write them, reads and the two kinds of missing value, batches, threads, explanations.
 #include <gtest/gtest.h>
+#include <locale.h>
 #include <unistd.h>
 
 #include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -571,6 +573,52 @@ TEST(ApiRuntime, LocalePathChoosesTheLocaleFolders)
         monrd::Runtime runtime(options);
         EXPECT_NO_THROW(runtime.locale("xx_OPT2.UTF-8"));
     }
+    fs::remove_all(dir);
+}
+
+// A locale compiled on first use makes the caller wait: Options::notice is told so before the
+// compile, once, and never when the cache already holds it; without one the line goes to
+// standard error. The compiles here are a stand-in localedef's copy of the build's en_US.UTF-8.
+TEST(ApiRuntime, NoticeSaysWhenALocaleIsCompiled)
+{
+    namespace fs = std::filesystem;
+    if (!fs::exists("/usr/share/i18n/locales/cy_GB") || !fs::exists("/usr/share/i18n/locales/ga_IE"))
+        GTEST_SKIP() << "no locale sources on this machine";
+    for (const char *name : {"cy_GB.UTF-8", "ga_IE.UTF-8"})
+        if (locale_t installed = newlocale(LC_ALL_MASK, name, locale_t{})) {
+            freelocale(installed);
+            GTEST_SKIP() << "this machine has " << name << " installed";
+        }
+    fs::path dir = fs::temp_directory_path() / ("monrd_api_compile-" + std::to_string(::getpid()));
+    fs::create_directories(dir / "no-locales");
+    fs::path localedef = dir / "localedef";
+    std::ofstream(localedef) << "#!/bin/sh\nmkdir \"$6\" && cp -R '" MONRD_TEST_LOCALE_DIR "/en_US.UTF-8/.' \"$6\"/\n";
+    fs::permissions(localedef, fs::perms::owner_all);
+    ASSERT_EQ(::setenv("XDG_CACHE_HOME", (dir / "cache").c_str(), 1), 0);
+    ASSERT_EQ(::setenv("MONRD_LOCALEDEF", localedef.c_str(), 1), 0);
+    monrd::Options options;
+    options.locale_path = (dir / "no-locales").string();
+    {
+        std::vector<std::string> told;
+        options.notice = [&](std::string_view message) { told.emplace_back(message); };
+        monrd::Runtime runtime(options);
+        testing::internal::CaptureStderr();
+        monrd::Locale compiled = runtime.locale("cy_GB.UTF-8");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");  // told, not written
+        EXPECT_EQ(told, (std::vector<std::string>{"compiling locale cy_GB.UTF-8 for first use\u2026"}));
+        EXPECT_EQ(runtime.read(runtime.input_format("NLMNLUSD"), "$1,234.56", compiled).value, 1234.56);
+        runtime.locale("cy_GB.utf8");  // in the cache now
+        EXPECT_EQ(told.size(), 1u);
+    }
+    {
+        options.notice = nullptr;
+        monrd::Runtime runtime(options);
+        testing::internal::CaptureStderr();
+        runtime.locale("ga_IE.UTF-8");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "compiling locale ga_IE.UTF-8 for first use\u2026\n");
+    }
+    ::unsetenv("MONRD_LOCALEDEF");
+    ::unsetenv("XDG_CACHE_HOME");
     fs::remove_all(dir);
 }
 

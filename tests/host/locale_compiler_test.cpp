@@ -24,6 +24,7 @@
 #include "host/host_services.h"
 #include "host/locale_compiler.h"
 #include "host/locale_source.h"
+#include "host/locpath_load.h"
 
 namespace {
 
@@ -173,8 +174,11 @@ TEST_F(CompiledLocales, AustralianLocaleOnAMachineThatLacksIt)
     if (system_has("en_AU.UTF-8"))
         GTEST_SKIP() << "this machine has en_AU.UTF-8 installed";
     use_counted_localedef();
+    std::vector<std::string> notices;
+    monrd::LocaleNotice note = [&](std::string_view message) { notices.emplace_back(message); };
 
-    std::uint64_t handle = monrd::open_locale("en_AU.UTF-8");
+    std::uint64_t handle = monrd::open_locale("en_AU.UTF-8", {}, note);
+    EXPECT_EQ(notices, (std::vector<std::string>{"compiling locale en_AU.UTF-8 for first use\u2026"}));
     EXPECT_EQ(item(handle, 155), "AUD ");
     EXPECT_EQ(item(handle, 156), "$");
     EXPECT_EQ(item(handle, 157), ".");
@@ -183,9 +187,10 @@ TEST_F(CompiledLocales, AustralianLocaleOnAMachineThatLacksIt)
     EXPECT_TRUE(fs::is_regular_file(cache() / "en_AU.utf8" / "LC_MONETARY"));
 
     // glibc's own spelling of the codeset is the same locale: found in the cache, not compiled again
-    std::uint64_t same = monrd::open_locale("en_AU.utf8");
+    std::uint64_t same = monrd::open_locale("en_AU.utf8", {}, note);
     EXPECT_EQ(item(same, 155), "AUD ");
     EXPECT_EQ(line_count(runs()), 1u);
+    EXPECT_EQ(notices.size(), 1u) << "told of a compile that did not run";
     EXPECT_EQ(entries(cache()), (std::vector<std::string>{".lock", "en_AU.utf8"}));
 }
 
@@ -294,6 +299,69 @@ TEST_F(CompiledLocales, WarningsWithACompleteLocaleAreAccepted)
     EXPECT_EQ(item(monrd::open_locale("fr_BE.UTF-8"), 155), "USD ");
 }
 
+// localedef on a full disk: it leaves its files empty and exits 1, as it does on mere warnings.
+// Nothing of that may reach the cache, and once there is room the same locale compiles.
+TEST_F(CompiledLocales, AFullDiskLeavesNothingInTheCache)
+{
+    if (!have_sources() || system_has("en_NZ.UTF-8"))
+        GTEST_SKIP() << "no locale sources, or en_NZ.UTF-8 installed";
+    use_localedef("mkdir -p \"$6/LC_MESSAGES\" && cd \"$6\" || exit 4\n"
+                  "for f in LC_ADDRESS LC_COLLATE LC_CTYPE LC_IDENTIFICATION LC_MEASUREMENT LC_MONETARY "
+                  "LC_NAME LC_NUMERIC LC_PAPER LC_TELEPHONE LC_TIME LC_MESSAGES/SYS_LC_MESSAGES; do : > $f; done\n"
+                  "echo '[warning] cannot write output file: No space left on device' >&2\nexit 1");
+    std::string message = open_error("en_NZ.UTF-8");
+    EXPECT_EQ(message.rfind("locale \"en_NZ.UTF-8\" is not available: ", 0), 0u) << message;
+    EXPECT_NE(message.find("exit 1 leaving LC_MONETARY empty (is the disk full?)"), std::string::npos) << message;
+    EXPECT_NE(message.find("No space left on device"), std::string::npos) << message;
+    EXPECT_EQ(entries(cache()), (std::vector<std::string>{".lock"}));
+
+    use_counted_localedef();
+    std::uint64_t handle = monrd::open_locale("en_NZ.UTF-8");
+    EXPECT_EQ(item(handle, 155), "NZD ");
+    EXPECT_EQ(item(handle, 156), "$");
+    EXPECT_EQ(entries(cache()), (std::vector<std::string>{".lock", "en_NZ.utf8"}));
+}
+
+// An entry already in the cache that glibc does not open (written to a full disk by an older
+// compile, or cut short) is compiled again and replaced, not reported as unreadable for ever.
+TEST_F(CompiledLocales, DamagedEntriesInTheCacheAreReplaced)
+{
+    struct Case {
+        const char *locale, *entry;
+        const char *damage;  // sh, run in the entry
+    };
+    const Case cases[] = {
+        {"it_IT.UTF-8", "it_IT.utf8", "for f in LC_* LC_MESSAGES/*; do [ -f $f ] && : > $f; done"},
+        {"nl_NL.UTF-8", "nl_NL.utf8", "truncate -s 100 LC_CTYPE"},
+        {"fr_CH.UTF-8", "fr_CH.utf8", "truncate -s 20 LC_MONETARY"},
+        {"es_ES.UTF-8", "es_ES.utf8", "rm LC_COLLATE"},
+    };
+    if (!have_sources())
+        GTEST_SKIP() << "no locale sources on this machine";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.locale);
+        if (system_has(c.locale))
+            continue;
+        fs::create_directories(cache());
+        fs::copy(MONRD_TEST_LOCALE_DIR "/en_US.UTF-8", cache() / c.entry, fs::copy_options::recursive);
+        ASSERT_EQ(std::system(("cd '" + (cache() / c.entry).string() + "' && " + c.damage).c_str()), 0);
+        use_copying_localedef();
+        fs::remove(runs());
+        std::vector<std::string> notices;
+        std::uint64_t handle = monrd::open_locale(c.locale, {}, [&](std::string_view m) { notices.emplace_back(m); });
+        EXPECT_EQ(item(handle, 155), "USD ");  // what the copying localedef wrote
+        EXPECT_EQ(line_count(runs()), 1u);
+        EXPECT_EQ(notices.size(), 1u);
+        EXPECT_GT(fs::file_size(cache() / c.entry / "LC_CTYPE"), 100u);
+        // glibc remembers it failed to open the damaged entry: the mended one is still found
+        // under the codeset's other spelling, without compiling it again
+        std::string other = std::string(c.locale).replace(std::string(c.locale).find("UTF-8"), 5, "utf8");
+        EXPECT_EQ(item(monrd::open_locale(other), 155), "USD ");
+        EXPECT_EQ(line_count(runs()), 1u);
+        fs::remove_all(cache() / c.entry);
+    }
+}
+
 struct FailureCase {
     const char *label;
     const char *locale;
@@ -340,6 +408,10 @@ const FailureCase kFailures[] = {
      {"no such locale in the system's locale sources", "/usr/share/i18n/locales/xx_YY"}, 0},
     {"NoSuchCharmap", "en_AU.NO-SUCH-9", nullptr, {}, {},
      {"no such locale in the system's locale sources", "no charmap for the codeset \"NO-SUCH-9\""}, 0},
+    {"CodesetSpellingGlibcDoesNotResolve", "en_AU.UTF--8", nullptr, {}, {},
+     {"the C library does not resolve the codeset spelling \"UTF--8\"", "\"en_AU.UTF-8\""}, 0},
+    {"IsoCodesetWithoutItsPrefix", "en_AU.8859-1", nullptr, {}, {},
+     {"spelling \"8859-1\"", "\"en_AU.ISO-8859-1\""}, 0},
     {"NoSuchModifier", "en_AU@nosuch", nullptr, {}, {},
      {"no such locale in the system's locale sources", "locales/en_AU@nosuch"}, 0},
     {"NoCodesetAndNoneListed", "translit_combining", nullptr, {}, {},
@@ -385,6 +457,62 @@ TEST(locale_source, CodesetsAreSpelledAsGlibcSpellsThem)
         EXPECT_EQ(monrd::normalize_codeset(codeset), normal) << codeset;
 }
 
+// Which spellings of a codeset glibc takes for a compiled locale: the folder is found by the
+// normalized spelling, then the spelling must be one the C library knows the codeset by. Each
+// row is checked twice: against our rule, and against glibc itself on the build's locale
+// copied under the folder name the compiler gives it.
+TEST(locale_source, CodesetSpellingsResolveExactlyAsGlibcResolvesThem)
+{
+    struct Case {
+        const char *spelling, *charmap;
+        bool resolves;
+    };
+    const Case cases[] = {
+        {"UTF-8", "UTF-8", true},          {"utf-8", "UTF-8", true},
+        {"UTF8", "UTF-8", true},           {"utf8", "UTF-8", true},
+        {"Utf-8", "UTF-8", true},          {"uTf8", "UTF-8", true},
+        {"UTF--8", "UTF-8", false},        {"u-t-f-8", "UTF-8", false},
+        {"UTF_8", "UTF-8", false},         {"utf_8", "UTF-8", false},
+        {"UTF-8-", "UTF-8", false},        {"-UTF-8", "UTF-8", false},
+        {"UTF.8", "UTF-8", false},
+        {"ISO-8859-15", "ISO-8859-15", true}, {"iso-8859-15", "ISO-8859-15", true},
+        {"iso885915", "ISO-8859-15", true},   {"ISO885915", "ISO-8859-15", true},
+        {"ISO8859-15", "ISO-8859-15", true},  {"ISO_8859-15", "ISO-8859-15", true},
+        {"ISO_8859_15", "ISO-8859-15", false}, {"8859-15", "ISO-8859-15", false},
+        {"885915", "ISO-8859-15", false},     {"ISO-8859--15", "ISO-8859-15", false},
+        {"iso8859_15", "ISO-8859-15", false}, {"ISO-885915", "ISO-8859-15", false},
+        {"I-S-O-8859-15", "ISO-8859-15", false},
+        {"ISO-8859-1", "ISO-8859-1", true},   {"ISO8859-1", "ISO-8859-1", true},
+        {"iso88591", "ISO-8859-1", true},     {"8859-1", "ISO-8859-1", false},
+    };
+    struct Copy {
+        const char *charmap, *built, *folder, *base;
+    };
+    const Copy copies[] = {{"UTF-8", "de_DE.UTF-8", "de_DE.utf8", "de_DE"},
+                           {"ISO-8859-15", "de_DE.ISO-8859-15", "de_DE.iso885915", "de_DE"},
+                           {"ISO-8859-1", "en_US.ISO-8859-1", "en_US.iso88591", "en_US"}};
+    char pattern[] = "/tmp/monrd-spelling-test-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    fs::path dir = pattern;
+    for (const Copy &copy : copies)
+        fs::copy(fs::path(MONRD_TEST_LOCALE_DIR) / copy.built, dir / copy.folder, fs::copy_options::recursive);
+
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.spelling) + " for " + c.charmap);
+        EXPECT_EQ(monrd::normalize_codeset(c.spelling), monrd::normalize_codeset(c.charmap));
+        EXPECT_EQ(monrd::codeset_spelling_resolves(c.spelling, c.charmap), c.resolves);
+        const Copy &copy = *std::find_if(std::begin(copies), std::end(copies), [&](const Copy &k) {
+            return std::string(k.charmap) == c.charmap;
+        });
+        int error = 0;
+        locale_t locale = monrd::load_with_locpath(dir.string(), std::string(copy.base) + "." + c.spelling, error);
+        EXPECT_EQ(locale != locale_t{}, c.resolves) << "glibc";
+        if (locale != locale_t{})
+            freelocale(locale);
+    }
+    fs::remove_all(dir);
+}
+
 TEST(locale_source, NamesFindTheirSourceAndCharmap)
 {
     if (!have_sources())
@@ -409,6 +537,21 @@ TEST(locale_source, NamesFindTheirSourceAndCharmap)
     }
     for (const char *missing : {"xx_YY.UTF-8", "de_DE.NO-SUCH", "C.UTF-8x", "translit_none.UTF-8", "@euro"})
         EXPECT_THROW(monrd::find_locale_source(missing, monrd::kLocaleSourcesDir), HostError) << missing;
+
+    // a spelling glibc would not take is refused, naming the one to write
+    const std::pair<const char *, const char *> unresolved[] = {
+        {"de_DE.UTF--8", "write it \"UTF-8\": \"de_DE.UTF-8\""},
+        {"de_DE.u-t-f-8@euro", "write it \"UTF-8\": \"de_DE.UTF-8@euro\""},
+        {"de_DE.8859-15", "write it \"ISO-8859-15\": \"de_DE.ISO-8859-15\""},
+    };
+    for (const auto &[name, says] : unresolved) {
+        try {
+            monrd::find_locale_source(name, monrd::kLocaleSourcesDir);
+            ADD_FAILURE() << name << " was not refused";
+        } catch (const HostError &e) {
+            EXPECT_NE(std::string(e.what()).find(says), std::string::npos) << e.what();
+        }
+    }
 }
 
 TEST(locale_cache, FollowsTheBaseDirectoryRules)

@@ -267,3 +267,80 @@ def test_modules_that_cannot_be_found_are_an_error_that_says_where(tmp_path):
             "    print(type(e).__name__, e)\n")
     out = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, check=True).stdout
     assert out.startswith("Error ") and "monrdloc" in out and str(tmp_path) in out
+
+
+def _compile_environment(tmp_path, build_dir, names):
+    """A fresh interpreter's environment in which the locales `names` are neither the system's
+    nor in a locale folder, so that they are compiled on first use; the localedef is a stand-in
+    that copies the build's en_US.UTF-8 (quick, and slow enough to overlap)."""
+    import locale as pylocale
+    import os
+    from pathlib import Path
+
+    if not Path("/usr/share/i18n/locales/cy_GB").exists():
+        pytest.skip("no locale sources on this machine")
+    for name in names:
+        try:
+            pylocale.setlocale(pylocale.LC_MONETARY, name)
+        except pylocale.Error:
+            continue
+        finally:
+            pylocale.setlocale(pylocale.LC_MONETARY, "C")
+        pytest.skip(f"this machine has {name} installed")
+    (tmp_path / "no-locales").mkdir()
+    localedef = tmp_path / "localedef"
+    built = build_dir / "share" / "monrd" / "locales" / "en_US.UTF-8"
+    localedef.write_text(f"#!/bin/sh\nsleep 0.3\nmkdir \"$6\" && cp -R '{built}/.' \"$6\"/\n")
+    localedef.chmod(0o700)
+    env = dict(os.environ, XDG_CACHE_HOME=str(tmp_path / "cache"),
+               MONRD_LOCALE_PATH=str(tmp_path / "no-locales"), MONRD_LOCALEDEF=str(localedef))
+    return env
+
+
+def test_compiling_a_locale_for_first_use_says_so_on_sys_stderr(tmp_path, build_dir):
+    # On sys.stderr, not the process's descriptor 2: a notebook shows what goes to sys.stderr.
+    import subprocess
+    import sys
+
+    env = _compile_environment(tmp_path, build_dir, ["cy_GB.UTF-8"])
+    code = ("import io, sys, monrd\n"
+            "sys.stderr = io.StringIO()\n"
+            "first = monrd.read('$1,234.56', 'NLMNLUSD', locale='cy_GB.UTF-8')\n"
+            "told, sys.stderr = sys.stderr.getvalue(), io.StringIO()\n"
+            "again = monrd.read('$2', 'NLMNLUSD', locale='cy_GB.utf8')\n"
+            "print(repr(told), repr(sys.stderr.getvalue()), first, again)\n")
+    run = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, env=env,
+                         timeout=120, check=True)
+    assert run.stderr == ""
+    assert run.stdout == "'compiling locale cy_GB.UTF-8 for first use\u2026\\n' '' 1234.56 2.0\n"
+
+
+def test_threads_compiling_locales_at_once_each_say_so(tmp_path, build_dir):
+    # The write to sys.stderr lets other threads run (here it sleeps): one of them opening a
+    # locale meanwhile must wait for its turn without the GIL, or neither would go on.
+    import subprocess
+    import sys
+
+    env = _compile_environment(tmp_path, build_dir, ["cy_GB.UTF-8", "ga_IE.UTF-8", "br_FR.UTF-8"])
+    code = ("import sys, threading, time, monrd\n"
+            "class Slow:\n"
+            "    lines = []\n"
+            "    def write(self, text):\n"
+            "        time.sleep(0.2)\n"
+            "        self.lines.append(text)\n"
+            "    def flush(self):\n"
+            "        pass\n"
+            "sys.stderr = Slow()\n"
+            "values = {}\n"
+            "def read(name):\n"
+            "    values[name] = monrd.read('$5', 'NLMNLUSD', locale=name)\n"
+            "names = ['cy_GB.UTF-8', 'ga_IE.UTF-8', 'br_FR.UTF-8']\n"
+            "threads = [threading.Thread(target=read, args=(n,)) for n in names]\n"
+            "[t.start() for t in threads]\n"
+            "[t.join() for t in threads]\n"
+            "print(sorted(Slow.lines), sorted(values.values()))\n")
+    run = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, env=env,
+                         timeout=60, check=True)
+    expected = sorted(f"compiling locale {n} for first use\u2026\n" for n in
+                      ["cy_GB.UTF-8", "ga_IE.UTF-8", "br_FR.UTF-8"])
+    assert run.stdout == f"{expected!r} [5.0, 5.0, 5.0]\n"

@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -233,6 +234,11 @@ struct Options {
     std::string locale_path;
     // The host's text encoding: the bytes the local currency symbols are written in.
     std::string encoding = "UTF-8";
+    // Told, before a locale is compiled into the user's cache on first use (seconds of waiting,
+    // once per user), the line to show: "compiling locale en_AU.UTF-8 for first use…". Not
+    // told when the cache already holds it. Empty: the line goes to standard error; a function
+    // that does nothing keeps quiet.
+    std::function<void(std::string_view message)> notice;
 };
 
 class Runtime {
@@ -255,7 +261,8 @@ public:
     // "NLMNLEUR", "NLMNLEUR12.", "NLMNLEUR12.2" (also "NLMNLEUR." and "NLMNLEUR.2"), in any case.
     InputFormat input_format(std::string_view name) const;
     // A glibc locale name ("de_DE.UTF-8"): the system's, else the locale directory's, else one
-    // compiled with localedef into the user's cache on first use (a few seconds, once).
+    // compiled with localedef into the user's cache on first use (a few seconds, once, told to
+    // Options::notice).
     Locale locale(std::string_view name) const;
 
     void set_encoding(std::string_view name);

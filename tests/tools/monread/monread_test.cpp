@@ -706,11 +706,12 @@ TEST(Monread, LocaleTheMachineLacksIsCompiledOnFirstUse)
 
     Result first = run({"--locale", "en_AU.UTF-8", "NLMNLAUD", "$1,234.56", "-$0.50", "AUD 3"}, "", env);
     EXPECT_EQ(first.status, 0) << first.err;
-    EXPECT_EQ(first.err, "");
+    EXPECT_EQ(first.err, "compiling locale en_AU.UTF-8 for first use\u2026\n");  // the wait is said
     EXPECT_EQ(first.out, "1234.56\n-0.5\n3\n");  // a guarded read removes the code too
     EXPECT_TRUE(fs::exists(scratch.file("cache/monrd/locales/en_AU.utf8/LC_MONETARY")));
     Result strict = run({"--locale", "en_AU.UTF-8", "--strict", "NLMNLAUD", "$1,234.56", "-$0.50", "AUD 3"}, "", env);
     EXPECT_EQ(strict.out, "1234.56\n-0.5\n.\n");
+    EXPECT_EQ(strict.err, "");  // nothing compiled, nothing said
 
     // from the cache now: US dollars written either way in the same locale
     Result second = run({"--locale", "en_AU.UTF-8", "NLMNIUSD", "USD 1,234.56", "-USD 7.25"}, "", env);
@@ -719,6 +720,7 @@ TEST(Monread, LocaleTheMachineLacksIsCompiledOnFirstUse)
     Result local = run({"--locale", "en_AU.utf8", "NLMNLUSD", "US$12.50"}, "", env);
     EXPECT_EQ(local.status, 0) << local.err;
     EXPECT_EQ(local.out, "12.5\n");
+    EXPECT_EQ(local.err, "");
 }
 
 TEST(Monread, LocaleThatCannotBeCompiledIsAUsageError)
@@ -735,12 +737,14 @@ TEST(Monread, LocaleThatCannotBeCompiledIsAUsageError)
         std::string locale;
         std::string localedef;
         std::string says;
+        bool compiles = false;  // localedef ran, and the wait was said first
     };
     const Case cases[] = {
         {"xx_YY.UTF-8", "", "no such locale in the system's locale sources"},
         {"es_MX.NO-SUCH-9", "", "no charmap for the codeset \"NO-SUCH-9\""},
+        {"es_MX.UTF--8", "", "codeset spelling \"UTF--8\" (write it \"UTF-8\": \"es_MX.UTF-8\")"},
         {"es_MX.UTF-8", scratch.file("missing-localedef"), "(MONRD_LOCALEDEF) was not found"},
-        {"es_MX.UTF-8", failing, "exit 4: [error] syntax error in es_MX"},
+        {"es_MX.UTF-8", failing, "exit 4: [error] syntax error in es_MX", true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.locale + " " + c.localedef);
@@ -750,6 +754,10 @@ TEST(Monread, LocaleThatCannotBeCompiledIsAUsageError)
         Result r = run({"--locale", c.locale, "NLMNLMXN", "$1"}, "", with);
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.out, "");
+        std::string said = "compiling locale " + c.locale + " for first use\u2026\n";
+        EXPECT_EQ(r.err.starts_with(said), c.compiles) << r.err;
+        if (c.compiles)
+            r.err.erase(0, said.size());
         EXPECT_EQ(r.err.rfind("monread: locale \"" + c.locale + "\" is not available: ", 0), 0u) << r.err;
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
