@@ -220,6 +220,29 @@ struct Explanation {
     Reading reading;
 };
 
+// How to read a field of any currency (Runtime::read_any).
+struct AnyOptions {
+    // The read's mode and options: guarded, in the locale's conventions when a locale is given
+    // (Mode::lenient; Mode::strict is read so too), with the conventions worked out from each
+    // field when none is (Mode::automatic).
+    ReadOptions read;
+    // "EUR": the currency of a field that writes none, and of a shared form («$», «kr») that
+    // could be it; it decides before the locale does. Empty: none.
+    std::string default_currency;
+};
+
+// A field of any currency, read: which currency, the input format that read it, the amount.
+struct CurrencyReading {
+    Reading reading;             // Missing::refused when the currency or the amount is not sure
+    std::string currency;        // "EUR"; empty when none was chosen
+    std::string input_format;    // "NLMNLEUR" (a symbol or word), "NLMNIEUR" (the code)
+    std::string refusal;         // why it was refused, when it was
+    std::vector<std::string> candidates;  // the currencies a shared form could be, when that was why
+    std::vector<std::string> forms;       // the currency forms found in the field, in order
+    std::string decided_by;      // how the currency was chosen: "the only currency of «€»",
+                                 // "the default currency", "the locale's currency", ...
+};
+
 struct Options {
     // Directories the modules are looked for in, ":"-separated. Empty: MONRD_MODULE_PATH, else
     // the package's module directory (found relative to the installed library).
@@ -285,6 +308,14 @@ public:
               const Locale &locale, std::span<Reading> out, const ReadOptions &options) const;
     std::vector<Reading> read(const InputFormat &format, std::span<const std::string_view> fields,
                               const Locale &locale, const ReadOptions &options) const;
+
+    // A field of any of the loaded input formats' currencies: the currency forms in the field
+    // (symbols, words and codes, other software's too) decide the currency, and the field is read
+    // once with that currency's input format under the guard. A form several currencies write
+    // («$», «kr», «¥») is decided by options.default_currency, else by the locale's own currency;
+    // otherwise the field is refused with the candidates. locale null: no locale, the
+    // conventions worked out from the field. Never throws for a field.
+    CurrencyReading read_any(std::string_view field, const Locale *locale, const AnyOptions &options = {}) const;
 
     // The same read as read(), with what it asked of the host on the way (ReadOptions{}: guarded).
     Explanation explain(const InputFormat &format, std::string_view field, const Locale &locale) const;
