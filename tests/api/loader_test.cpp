@@ -69,7 +69,7 @@ private:
 
 struct Phase {
     const char *fault;
-    const char *says;  // part of the message that names what is wrong
+    std::string says;  // part of the message that names what is wrong
 };
 
 class LoaderPhase : public testing::TestWithParam<Phase> {};
@@ -96,7 +96,8 @@ INSTANTIATE_TEST_SUITE_P(Faults, LoaderPhase, testing::Values(
     Phase{"baditem", "item record 3 (at byte 162 of the item table) is not a 54-byte input format record: its name \"NLMNXBRL\" does not begin with \"@\""},
     Phase{"widths", "item record 5 (at byte 270 of the item table) is not a 54-byte input format record: its widths (minimum 20, default 12, maximum 32)"},
     Phase{"noroutines", "its family entry gave no routine block (request 2)"},
-    Phase{"nullroutine", "its routine block has no routine for item 7 (NLMNXCZK)"}),
+    Phase{"nullroutine", "its routine block has no routine for item 7 (NLMNX" +
+                             std::string(monrd::test::kCurrencyCodes[7]) + ")"}),
     [](const testing::TestParamInfo<Phase> &info) { return std::string(info.param.fault); });
 
 TEST(Loader, AbsentFileAndFileThatIsNoLibrary)
@@ -150,14 +151,17 @@ TEST(Loader, ModuleThatPassesEveryCheckIsReadThroughItsOwnRoutines)
 
 TEST(Loader, FamilyOfAnySizeIsTakenFromItsItemRecords)
 {
-    // 39 items, the last currency's left out: the catalogue holds what the records declare,
-    // and the currency of each format is the code its name ends with.
+    // One item short, the last currency's left out: the catalogue holds what the records
+    // declare, and the currency of each format is the code its name ends with.
+    using monrd::test::kCurrencies;
+    using monrd::test::kCurrencyCodes;
     monrd::Runtime runtime(only(fixture("count39")));
-    ASSERT_EQ(runtime.formats().size(), 39u);
-    EXPECT_EQ(runtime.formats().front().name, "NLMNXAED");
-    EXPECT_EQ(runtime.formats().front().currency, "AED");
-    EXPECT_EQ(runtime.formats().back().name, "NLMNXUSD");
-    EXPECT_THROW(runtime.input_format("NLMNXZAR"), monrd::UnknownInputFormat);
+    ASSERT_EQ(runtime.formats().size(), static_cast<std::size_t>(kCurrencies - 1));
+    EXPECT_EQ(runtime.formats().front().name, std::string("NLMNX") + kCurrencyCodes[0]);
+    EXPECT_EQ(runtime.formats().front().currency, kCurrencyCodes[0]);
+    EXPECT_EQ(runtime.formats().back().name, std::string("NLMNX") + kCurrencyCodes[kCurrencies - 2]);
+    EXPECT_THROW(runtime.input_format(std::string("NLMNX") + kCurrencyCodes[kCurrencies - 1]),
+                 monrd::UnknownInputFormat);
     EXPECT_EQ(runtime.read(runtime.input_format("NLMNXUSD"), "1", runtime.locale("C"), kStrict).value,
               code_value("USD"));
 }

@@ -137,7 +137,8 @@ TEST_P(FamilyRegistration, RoutineBlockInItemOrder)
     void *block = entry(2);
     ASSERT_NE(block, nullptr);
     ASSERT_EQ(host.allocations, 1);
-    EXPECT_EQ(host.sizes[0], 328u);
+    // Eight bytes the host keeps, then one routine pointer per currency.
+    EXPECT_EQ(host.sizes[0], 8u + sizeof(void *) * monrd::test::kCurrencies);
     EXPECT_EQ(host.alloc_flags[0], 0x2006u);
     EXPECT_EQ(u64_at(block, 0), 0xCDCDCDCDCDCDCDCDull) << "bytes 0-7 are not written";
     std::vector<std::string> all = codes();

@@ -385,7 +385,7 @@ TEST(CurrencyList, PositionsReachTheirRows)
 
 TEST(CurrencyList, FractionDigitsPerPosition)
 {
-    // The edge cases: JPY, KRW 0; AED, EGP 3; eight currencies 4; the other 28 are 2.
+    // The edge cases: JPY, KRW 0; AED, EGP 3; eight currencies 4; every other one 2.
     const std::map<std::string, int> not_two = {
         {"JPY", 0}, {"KRW", 0}, {"AED", 3}, {"EGP", 3}, {"CZK", 4}, {"EEK", 4},
         {"ILS", 4}, {"LTL", 4}, {"LVL", 4}, {"ROL", 4}, {"SKK", 4}, {"TRY", 4},
@@ -401,7 +401,7 @@ TEST(CurrencyList, FractionDigitsPerPosition)
         EXPECT_EQ(row.int_frac_digits, expected) << currency.code;
         EXPECT_EQ(lconv_frac_digits(currency.row), expected) << currency.code;
     }
-    EXPECT_EQ(twos, 28u);
+    EXPECT_EQ(twos + others, std::size(listed));
     EXPECT_EQ(others, not_two.size()) << "an expectation names a currency that is not listed";
 
     // The item table needs the digits as constants; the accessor must serve a constant expression.
