@@ -47,7 +47,7 @@ TEST(ReadSettings, AWordThatIsNoneIsNamedWithTheWordsThatAre)
         const char *text;
         const char *message;
     } cases[] = {
-        {"fast", "unknown read option \"fast\" (the options are strict, lenient, auto, bank_markers)"},
+        {"fast", "unknown read option \"fast\" (the options are strict, lenient, auto, "},
         {"lenient, bank-markers", "unknown read option \"bank-markers\""},
         {"strict;lenient", "unknown read option \"strict;lenient\""},
         {"strict, lenient", "two read modes, \"strict\" and \"lenient\": a read has one"},
@@ -60,6 +60,10 @@ TEST(ReadSettings, AWordThatIsNoneIsNamedWithTheWordsThatAre)
             ADD_FAILURE() << '"' << c.text << "\" was taken";
         } catch (const monrd::Error &e) {
             EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+            // The message lists every word of the table.
+            if (std::string(c.message).find("unknown") != std::string::npos)
+                for (const ReadSetting &setting : read_settings())
+                    EXPECT_NE(std::string(e.what()).find(setting.name), std::string::npos) << e.what();
         }
     }
 }
