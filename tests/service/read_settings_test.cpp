@@ -61,9 +61,11 @@ TEST(ReadSettings, AWordThatIsNoneIsNamedWithTheWordsThatAre)
         } catch (const monrd::Error &e) {
             EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
             // The message lists every word of the table.
-            if (std::string(c.message).find("unknown") != std::string::npos)
-                for (const ReadSetting &setting : read_settings())
+            if (std::string(c.message).find("unknown") != std::string::npos) {
+                for (const ReadSetting &setting : read_settings()) {
                     EXPECT_NE(std::string(e.what()).find(setting.name), std::string::npos) << e.what();
+                }
+            }
         }
     }
 }
