@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "service/process_reader.h"
+#include "build_reader.h"
 
 using namespace monrd::service;
 
@@ -22,13 +22,7 @@ struct Explained {
 
 Explained explain(std::string_view field, const char *format, const char *locale, monrd::Mode mode)
 {
-    ProcessReader &r = ProcessReader::instance();
-    if (!r.runtime_made()) {
-        monrd::Options options;
-        options.module_path = MONRD_TEST_MODULE_DIR;
-        options.locale_path = MONRD_TEST_LOCALE_DIR;
-        r.configure(options);
-    }
+    ProcessReader &r = monrd::test::build_reader();
     monrd::ReadOptions options;
     options.mode = mode;
     const monrd::InputFormat &f = r.input_format(format);

@@ -1,5 +1,7 @@
 #include "service/process_reader.h"
 
+#include "build_reader.h"
+
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -9,17 +11,7 @@ using monrd::service::ProcessReader;
 
 namespace {
 
-ProcessReader &reader()
-{
-    ProcessReader &r = ProcessReader::instance();
-    if (!r.runtime_made()) {
-        monrd::Options options;
-        options.module_path = MONRD_TEST_MODULE_DIR;
-        options.locale_path = MONRD_TEST_LOCALE_DIR;
-        r.configure(options);
-    }
-    return r;
-}
+ProcessReader &reader() { return monrd::test::build_reader(); }
 
 TEST(ProcessReader, ANameIsOpenedOnceAndKept)
 {
