@@ -80,19 +80,30 @@ AnyOptions parse_any_options(const Runtime &runtime, std::string_view settings, 
 
 const AnyRead &any_read(std::string_view locale, std::string_view settings, std::string_view default_currency)
 {
+    // Found by the door's own spelling first, which is what a door asks for row after row; a
+    // spelling that is new is resolved and kept by its meaning, where every spelling of it ends.
+    static std::mutex mutex;
+    static auto *by_spelling = new std::map<std::string, const AnyRead *, std::less<>>;
+    static auto *by_meaning = new std::map<std::string, std::unique_ptr<const AnyRead>, std::less<>>;
+    constexpr std::size_t kMostSpellings = 4096;  // beyond them a new spelling is resolved each time
+    std::string spelling = std::string(locale) + '\0' + std::string(settings) + '\0' + std::string(default_currency);
+    {
+        std::lock_guard lock(mutex);
+        if (auto it = by_spelling->find(spelling); it != by_spelling->end())
+            return *it->second;
+    }
     ProcessReader &reader = ProcessReader::instance();
     const Runtime &runtime = reader.runtime();
     AnyOptions options = parse_any_options(runtime, settings, default_currency);
     std::string name = locale_for_any(locale, options.read.mode);
     const Locale *opened = name.empty() ? nullptr : &reader.locale(name);
-    // Kept by meaning, not by spelling: as many entries as locales × settings × currencies.
-    std::string key = name + '\0' + read_settings_text(options.read) + '\0' + options.default_currency;
-    static std::mutex mutex;
-    static auto *kept = new std::map<std::string, std::unique_ptr<const AnyRead>, std::less<>>;
+    std::string meaning = name + '\0' + read_settings_text(options.read) + '\0' + options.default_currency;
     std::lock_guard lock(mutex);
-    auto it = kept->find(key);
-    if (it == kept->end())
-        it = kept->emplace(key, std::make_unique<const AnyRead>(AnyRead{&runtime, opened, options})).first;
+    auto it = by_meaning->find(meaning);
+    if (it == by_meaning->end())
+        it = by_meaning->emplace(meaning, std::make_unique<const AnyRead>(AnyRead{&runtime, opened, options})).first;
+    if (by_spelling->size() < kMostSpellings)
+        by_spelling->emplace(std::move(spelling), it->second.get());
     return *it->second;
 }
 
