@@ -110,6 +110,7 @@ Runtime::Runtime(const Options &options)
         impl_->catalogue.add(loaded.name(), loaded.items(), loaded.routines());
     }
     impl_->catalogue.freeze();
+    impl_->index_currencies();
 }
 
 Runtime::~Runtime() = default;

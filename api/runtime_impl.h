@@ -16,6 +16,7 @@
 #include "api/catalogue.h"
 #include "api/module_loader.h"
 #include "api/read_modes/conventions.h"
+#include "api/read_modes/currency_index.h"
 #include "api/read_modes/field_classes.h"
 #include "api/read_modes/prepare.h"
 #include "contract/ifmcall.h"
@@ -134,6 +135,19 @@ struct Runtime::Impl {
         }
         return &slot;
     }
+
+    // Reads of any currency (read_any.cpp): every currency the catalogue has input formats for,
+    // with its forms, and its two input formats (either may be missing).
+    struct AnyCurrency {
+        const detail::CatalogueEntry *local = nullptr;  // NLMNL<code>
+        const detail::CatalogueEntry *code = nullptr;   // NLMNI<code>
+    };
+    detail::CurrencyIndex currency_index;
+    std::vector<AnyCurrency> any_currencies;  // by the index's currency
+    // Made once the catalogue is frozen (its entries stay where they are from then on).
+    void index_currencies();
+    void read_any(std::string_view field, const Locale *locale, const AnyOptions &options,
+                  CurrencyReading &out);
 
     // A read in a mode: prepared, guarded, then read by the input format. reason: why it was
     // refused.

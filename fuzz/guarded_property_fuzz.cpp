@@ -3,13 +3,15 @@
 // the pieces and faults), and each case is read through the public API and held against the
 // reference (amount_reference.h), as guarded_property_test does on its seeded sample. A wrong
 // value, an amount the reference reads that comes back refused, or a field it refuses that comes
-// back otherwise aborts with "guarded property broken:" and the case.
+// back otherwise aborts with "guarded property broken:" and the case; so does a read_any of the
+// field that gives a value or currency other than the reference's (it may refuse).
 //
 // The fields checked are counted per mode and per verdict, and printed when the run ends; with
 // MONRD_PROPERTY_COUNTS=N, every N fields as well.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "monrd/monrd.h"
 #include "tests/api/read_modes/amount_facts.h"
@@ -78,6 +80,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     Outcome outcome = g_reader->check(c, verdict);
     if (outcome.kind != Outcome::Kind::agrees) {
         std::fprintf(stderr, "guarded property broken: %s\n", describe(c, verdict, outcome).c_str());
+        std::abort();
+    }
+    // read_any of the same field may refuse, never give another value or currency.
+    std::string currency;
+    Outcome any = g_reader->check_any(c, verdict, currency);
+    if (any.kind == Outcome::Kind::wrong_value) {
+        std::fprintf(stderr, "guarded property broken by read_any (currency %s): %s\n", currency.c_str(),
+                     describe(c, verdict, any).c_str());
         std::abort();
     }
     return 0;

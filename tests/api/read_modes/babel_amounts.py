@@ -3,6 +3,8 @@
 in the matching locale: no read may give a wrong number. Skipped when Babel is not installed.
 
 Usage: babel_amounts.py MONREAD "de_DE:EUR,en_US:USD,..."
+       babel_amounts.py --print "de_DE:EUR,..."   the fields alone, a line each: locale, code,
+                                                  amount and field with a tab between
 """
 import decimal
 import random
@@ -33,6 +35,10 @@ for entry in locales:
     quantum = decimal.Decimal(1).scaleb(-digits)
     amounts = [decimal.Decimal(str(v)).quantize(quantum, decimal.ROUND_HALF_EVEN) for v in values]
     fields = [format_currency(a, code, locale=source) for a in amounts]
+    if monread == "--print":
+        for field, amount in zip(fields, amounts):
+            print(f"{source}\t{code}\t{amount}\t{field}")
+        continue
     for mode in ("--lenient", "--auto"):
         run = subprocess.run([monread, "--locale", source + ".UTF-8", mode, "NLMNL" + code],
                              input="\n".join(fields) + "\n", capture_output=True, text=True)
@@ -51,6 +57,8 @@ for entry in locales:
         t[0] += exact
         t[1] += exact + refused
 
+if monread == "--print":
+    sys.exit(0)
 for mode, (exact, total) in totals.items():
     print(f"Babel amounts, {mode}: {exact} of {total} exact ({100 * exact / max(total, 1):.2f}%)")
 for w in wrong[:20]:

@@ -7,6 +7,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "amount_pieces.h"
 #include "amount_reference.h"
@@ -37,11 +38,18 @@ public:
     PropertyReader &operator=(const PropertyReader &) = delete;
 
     Outcome check(const AmountCase &c, const Verdict &verdict);
+    // The same case read with read_any (no default currency; the case's locale in a lenient
+    // case, none in an automatic one): it may refuse, and may give only the currency the case's
+    // forms name by the rules (the one currency writing them all, else the locale's where it is
+    // among them) with the reference's value. wrong_value covers a wrong currency too;
+    // amount_refused is no fault here. The currency read is in currency.
+    Outcome check_any(const AmountCase &c, const Verdict &verdict, std::string &currency);
 
 private:
     const monrd::Runtime &runtime_;
     std::map<std::string, monrd::Locale> locales_;
     locale_t c_locale_;  // the expected value is the "C" locale's strtod of the decimal
+    std::map<std::u32string, std::vector<std::string>> writers_;  // a form, its blanks left out: who writes it
 };
 
 // The case, its bytes and pieces, the reference's verdict and what was read, for a report.

@@ -72,6 +72,9 @@ void run_sample(Mode mode)
     std::map<std::string, FailureGroup> failures;
     std::map<std::string, unsigned> unsure;  // why the reference left cases unchecked
     std::string first_failure;
+    // The same cases read with read_any, which may refuse but never give another value or currency.
+    std::map<Outcome::Kind, unsigned> any_outcomes;
+    std::string first_any_failure;
     bool pieces_seen[kPieceKinds] = {};
     bool faults_seen[kFaults] = {};
 
@@ -86,6 +89,12 @@ void run_sample(Mode mode)
         if (v.expect == Expect::unsure)
             ++unsure[v.why];
         ++outcomes[o.kind];
+        std::string any_currency;
+        Outcome a = reader.check_any(c, v, any_currency);
+        ++any_outcomes[a.kind];
+        if (a.kind == Outcome::Kind::wrong_value && first_any_failure.empty())
+            first_any_failure = describe(c, v, a) + "\n  read_any's currency: " + any_currency +
+                                "\n  seed: " + std::to_string(seed);
         for (const Piece &p : c.pieces)
             pieces_seen[static_cast<std::size_t>(p.kind)] = true;
         for (Fault f : c.faults)
@@ -106,6 +115,11 @@ void run_sample(Mode mode)
     std::printf("  read: %u agree, %u wrong values, %u amounts not read, %u not refused\n",
                 outcomes[Outcome::Kind::agrees], outcomes[Outcome::Kind::wrong_value],
                 outcomes[Outcome::Kind::amount_refused], outcomes[Outcome::Kind::not_refused]);
+    std::printf("  read_any: %u agree, %u refused where the reference reads, %u wrong values or "
+                "currencies, %u not checked\n",
+                any_outcomes[Outcome::Kind::agrees] + any_outcomes[Outcome::Kind::not_refused],
+                any_outcomes[Outcome::Kind::amount_refused], any_outcomes[Outcome::Kind::wrong_value],
+                any_outcomes[Outcome::Kind::unsure]);
     for (const auto &[why, count] : unsure)
         std::printf("  %5u unsure: %s\n", count, why.c_str());
     // MONRD_PROPERTY_SHOW=all shows the first case of every kind whole, not its first line.
@@ -121,6 +135,9 @@ void run_sample(Mode mode)
         auto f = static_cast<Fault>(k);
         EXPECT_TRUE(faults_seen[k]) << "the sample has no case with " << fault_name(f);
     }
+    EXPECT_TRUE(first_any_failure.empty()) << "read_any gave a value or currency the reference does not:\n"
+                                           << first_any_failure;
+    EXPECT_GT(any_outcomes[Outcome::Kind::agrees], cases / 4) << "read_any was checked on too few cases";
     EXPECT_TRUE(first_failure.empty()) << failures.size() << " kinds of failure; the first failing case:\n"
                                        << first_failure;
 }
