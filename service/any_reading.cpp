@@ -133,7 +133,7 @@ std::vector<ExplanationStep> any_explanation_steps(std::string_view field, const
               std::string(field), true);
     std::string mode(mode_name(options.read.mode));
     add("locale", locale != nullptr ? locale->name() + " (" + mode + ": its conventions, and its currency for a shared form)"
-                                    : "none (" + mode + ": the conventions worked out from the field)");
+                                    : std::string("none (the conventions worked out from the field)"));
     if (!options.default_currency.empty())
         add("default currency", options.default_currency + " (for a field without a form, and before the locale for a shared one)");
     for (const std::string &form : r.forms)
