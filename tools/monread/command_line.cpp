@@ -160,10 +160,11 @@ CommandLine parse_command_line(int argc, char **argv)
         line.fields.push_back(arg);
     }
     line.read_options = read_options_of(settings);
-    if (line.default_currency && !line.any)
-        throw UsageError("--default-currency belongs to --any");
-    if (line.any && line.read_options.mode == monrd::Mode::strict)
-        throw UsageError("--any reads guarded: not with --strict (--lenient or --auto)");
+    if (line.default_currency && !line.reads_any())
+        throw UsageError("--default-currency belongs to --any (or -c NAME=ANY)");
+    if (line.reads_any() && line.read_options.mode == monrd::Mode::strict)
+        throw UsageError(std::string(line.any ? "--any" : "-c NAME=ANY") +
+                         " reads guarded: not with --strict (--lenient or --auto)");
     if (line.any && line.list)
         throw UsageError("--any and --list exclude each other");
 

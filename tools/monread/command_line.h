@@ -39,6 +39,15 @@ struct CommandLine {
     std::optional<std::string> informat;
     std::vector<std::string_view> fields;  // point into argv
     CsvCommandLine csv;
+
+    // Whether anything is read in any currency: --any, or a table column -c NAME=ANY.
+    bool reads_any() const noexcept
+    {
+        for (const ColumnChoice &c : csv.columns)
+            if (c.reads_any())
+                return true;
+        return any;
+    }
 };
 
 CommandLine parse_command_line(int argc, char **argv);

@@ -344,7 +344,7 @@ int run(int argc, char **argv)
         std::string named = line.locale ? *line.locale : "";
         locale = runtime->locale(line.any && named.empty() ? std::string(monrd::service::kNoLocale)
                                                            : monrd::service::locale_for_read(named, line.read_options.mode));
-        if (line.any) {
+        if (line.reads_any()) {
             any_options = monrd::service::parse_any_options(
                 *runtime, monrd::service::read_settings_text(line.read_options), line.default_currency.value_or(""));
             std::string any_name = monrd::service::locale_for_any(named, line.read_options.mode);
