@@ -27,9 +27,9 @@ void with_any_reading(sqlite3_context *call, int argc, sqlite3_value **argv, Giv
             throw monrd::Error("monread_any_value and monread_any_currency take 1 to 4 arguments: "
                                "(amount[, locale[, options[, default_currency]]])");
         std::optional<std::string_view> amount = text_argument(argv[0]);
-        monrd::CurrencyReading r;
-        if (amount)
-            r = resolve_any(argc, argv).read(*amount);
+        if (!amount)
+            return sqlite3_result_null(call);
+        monrd::CurrencyReading r = resolve_any(argc, argv).read(*amount);
         r.reading.has_value() ? give(r) : sqlite3_result_null(call);
     });
 }
