@@ -1,6 +1,6 @@
 // Each mode reads the corpus's "%n" amounts of a locale, the text the strict read is made for,
 // so that the difference is what preparing and guarding cost. The automatic read is handed the C
-// locale, as callers do.
+// locale, as callers do. read_any reads the same amounts, naming no input format.
 #include "prepared_benchmarks.h"
 
 #include <benchmark/benchmark.h>
@@ -56,6 +56,43 @@ void prepared(benchmark::State &state, std::size_t locale_index, Mode mode)
     });
 }
 
+// read_any of the same amounts: correct when both the value and the currency are the corpus's.
+void any(benchmark::State &state, std::size_t locale_index, bool in_locale)
+{
+    skip_on_error(state, [&] {
+        const LocaleCorpus &corpus = bench::corpus(locale_index);
+        Runtime &runtime = shared_runtime();
+        Locale own = runtime.locale(corpus.name);
+        const Locale *locale = in_locale ? &own : nullptr;
+        AnyOptions options;
+        if (!in_locale)
+            options.default_currency = corpus.currency;
+
+        std::size_t correct = 0;
+        for (const Amount &a : corpus.amounts) {
+            CurrencyReading r = runtime.read_any(a.local, locale, options);
+            correct += r.reading.has_value() && r.reading.value == a.local_value && r.currency == corpus.currency;
+        }
+
+        const auto &amounts = corpus.amounts;
+        std::size_t i = 0;
+        std::uint64_t allocations = thread_allocations();
+        for (auto _ : state) {
+            CurrencyReading r = runtime.read_any(amounts[i].local, locale, options);
+            benchmark::DoNotOptimize(r);
+            if (++i == amounts.size())
+                i = 0;
+        }
+        allocations = thread_allocations() - allocations;
+        auto reads = static_cast<double>(state.iterations());
+        state.SetItemsProcessed(state.iterations());
+        state.counters["correct_pct"] = 100.0 * static_cast<double>(correct) /
+                                        static_cast<double>(amounts.size());
+        state.counters["allocs_per_read"] =
+            allocations_counted() ? static_cast<double>(allocations) / reads : NAN;
+    });
+}
+
 }  // namespace
 
 void register_prepared_benchmarks()
@@ -70,6 +107,8 @@ void register_prepared_benchmarks()
         for (const auto &m : modes)
             benchmark::RegisterBenchmark(
                 ("prepared/" + std::string(m.name) + "/" + label).c_str(), prepared, i, m.mode);
+        benchmark::RegisterBenchmark(("prepared/" + std::string(kAnyLenient) + "/" + label).c_str(), any, i, true);
+        benchmark::RegisterBenchmark(("prepared/" + std::string(kAnyAutomatic) + "/" + label).c_str(), any, i, false);
     }
 }
 

@@ -195,7 +195,8 @@ void SummaryReporter::print_reads() const
 
 void SummaryReporter::print_prepared() const
 {
-    const std::string_view modes[] = {kPreparedStrict, kPreparedLenient, kPreparedAutomatic};
+    const std::string_view modes[] = {kPreparedStrict, kPreparedLenient, kPreparedAutomatic, kAnyLenient,
+                                      kAnyAutomatic};
     auto find = [&](std::string_view mode, const std::string &label) {
         return median("prepared/" + std::string(mode) + "/" + label);
     };
@@ -209,7 +210,8 @@ void SummaryReporter::print_prepared() const
                 continue;
             if (!header) {
                 std::printf("Prepared reads beside strict reads of the same text (C++ API)\n\n");
-                std::printf("| Locale | Mode | reads/s | ns/read | correct | allocs/read | cost of a strict read (<= %g) |\n",
+                std::printf("| Locale | Mode | reads/s | ns/read | correct | allocs/read | cost of a strict read (<= %g); "
+                            "read_any: of the read with the format given |\n",
                             kPreparedTarget);
                 std::printf("|---|---|---:|---:|---:|---:|---:|\n");
                 header = true;
@@ -218,8 +220,16 @@ void SummaryReporter::print_prepared() const
             char allocs_text[32] = "not counted";
             if (!std::isnan(allocs))
                 std::snprintf(allocs_text, sizeof allocs_text, "%.2f", allocs);
-            char cost[48] = "-";
-            if (strict != nullptr && mode != kPreparedStrict) {
+            char cost[96] = "-";
+            bool any = mode == kAnyLenient || mode == kAnyAutomatic;
+            // read_any against the read with the format given in its mode.
+            const Result *given = any ? find(mode == kAnyLenient ? kPreparedLenient : kPreparedAutomatic, label) : nullptr;
+            if (any && given != nullptr) {
+                double ratio = given->rate / r->rate;
+                std::snprintf(cost, sizeof cost, "%.2fx of %s (<= %g) %s", ratio,
+                              std::string(mode == kAnyLenient ? kPreparedLenient : kPreparedAutomatic).c_str(),
+                              kAnyTarget, verdict(ratio <= kAnyTarget).c_str());
+            } else if (strict != nullptr && mode != kPreparedStrict && !any) {
                 double ratio = strict->rate / r->rate;
                 std::snprintf(cost, sizeof cost, "%.2fx %s", ratio, verdict(ratio <= kPreparedTarget).c_str());
             }
