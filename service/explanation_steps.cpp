@@ -88,6 +88,26 @@ std::string shortest_text(double value)
     return ec == std::errc{} ? std::string(buffer, end) : std::string("?");
 }
 
+bool is_utf8(std::string_view text) noexcept
+{
+    auto *p = reinterpret_cast<const unsigned char *>(text.data());
+    auto *end = p + text.size();
+    while (p < end) {
+        unsigned char c = *p++;
+        int follow = c < 0x80 ? 0 : (c >> 5) == 0x6 ? 1 : (c >> 4) == 0xE ? 2 : (c >> 3) == 0x1E ? 3 : -1;
+        if (follow < 0 || end - p < follow || c == 0xC0 || c == 0xC1 || c > 0xF4)
+            return false;
+        // The first continuation byte also rules out overlong forms, surrogates and code
+        // points beyond U+10FFFF.
+        unsigned char low = c == 0xE0 ? 0xA0 : c == 0xF0 ? 0x90 : 0x80;
+        unsigned char high = c == 0xED ? 0x9F : c == 0xF4 ? 0x8F : 0xBF;
+        for (int k = 0; k < follow; ++k, ++p)
+            if (*p < (k == 0 ? low : 0x80) || *p > (k == 0 ? high : 0xBF))
+                return false;
+    }
+    return true;
+}
+
 std::vector<ExplanationStep> explanation_steps(const Explanation &e, const InputFormat &format,
                                                const Locale &locale, std::string_view encoding)
 {

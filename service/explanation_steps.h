@@ -30,5 +30,8 @@ std::vector<ExplanationStep> explanation_steps(const Explanation &explanation, c
 std::string hex_bytes(std::string_view bytes);
 // The shortest text that reads back to the same double.
 std::string shortest_text(double value);
+// Whether the bytes are UTF-8 (a field cut inside a character is not): what a door whose text
+// must be UTF-8 may show as text.
+bool is_utf8(std::string_view bytes) noexcept;
 
 }  // namespace monrd::service

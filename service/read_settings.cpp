@@ -1,6 +1,9 @@
 #include "service/read_settings.h"
 
 #include <array>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 
 namespace monrd::service {
@@ -84,6 +87,18 @@ ReadOptions parse_read_settings(std::string_view text)
         setting->apply(options);
     }
     return options;
+}
+
+const ReadOptions &kept_read_settings(std::string_view text)
+{
+    ReadOptions options = parse_read_settings(text);
+    static std::mutex mutex;
+    static auto *kept = new std::map<std::string, std::unique_ptr<const ReadOptions>>;  // never destroyed
+    std::lock_guard lock(mutex);
+    std::unique_ptr<const ReadOptions> &entry = (*kept)[read_settings_text(options)];
+    if (!entry)
+        entry = std::make_unique<const ReadOptions>(options);
+    return *entry;
 }
 
 std::string_view mode_name(Mode mode) noexcept

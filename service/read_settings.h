@@ -34,6 +34,11 @@ const ReadSetting *find_read_setting(std::string_view name) noexcept;
 // one mode. Throws monrd::Error naming the word that is not one and listing those that are.
 ReadOptions parse_read_settings(std::string_view text);
 
+// The same, as an entry kept for the life of the process, one per meaning (so at most a few
+// dozen whatever the spellings): for a door that keeps a pointer rather than a copy. Safe from
+// many threads.
+const ReadOptions &kept_read_settings(std::string_view text);
+
 // The mode's own word: "strict", "lenient", "auto".
 std::string_view mode_name(Mode mode) noexcept;
 

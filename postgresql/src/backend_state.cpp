@@ -148,4 +148,38 @@ bool explain(const monrd::Runtime &runtime, const monrd::InputFormat &format,
     });
 }
 
+const monrd::service::AnyRead *any_read(std::string_view locale, std::string_view settings,
+                                        std::string_view default_currency, Failure &failure) noexcept
+{
+    const monrd::service::AnyRead *found = nullptr;
+    guarded(failure, Fault::invalid_parameter,
+            [&] { found = &monrd::service::any_read(locale, settings, default_currency); });
+    return found;
+}
+
+bool read_any(const monrd::service::AnyRead &read, std::string_view field, AnyResult &result,
+              Failure &failure) noexcept
+{
+    return guarded(failure, Fault::internal, [&] {
+        monrd::CurrencyReading r = read.read(field);
+        result = AnyResult{r.reading, {}, 0};
+        std::string_view currency = monrd::service::shown_currency(r);
+        currency.substr(0, sizeof result.currency - 1).copy(result.currency, sizeof result.currency - 1);
+        if (!currency.empty())
+            result.minor_unit_digits =
+                monrd::service::ProcessReader::instance().input_format(r.input_format).minor_unit_digits();
+    });
+}
+
+bool explain_any(const monrd::service::AnyRead &read, std::string_view field,
+                 const std::vector<ExplainRow> *&rows, Failure &failure) noexcept
+{
+    return guarded(failure, Fault::internal, [&] {
+        State &s = state();
+        monrd::CurrencyReading r = read.read(field);
+        write_rows(s, monrd::service::any_explanation_steps(field, r, read.locale, read.options));
+        rows = &s.explain_rows;
+    });
+}
+
 }  // namespace monrd_pg

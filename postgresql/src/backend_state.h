@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "monrd/monrd.h"
+#include "service/any_reading.h"
 
 namespace monrd_pg {
 
@@ -71,5 +72,23 @@ struct ExplainRow {
 bool explain(const monrd::Runtime &runtime, const monrd::InputFormat &format,
              std::string_view field, const monrd::Locale &locale, const monrd::ReadOptions &options,
              const std::vector<ExplainRow> *&rows, Failure &failure) noexcept;
+
+// A read of any currency's arguments, resolved by the process's reader (kept for the life of
+// the process): locale ('' for none), read settings, default currency ('' for none).
+const monrd::service::AnyRead *any_read(std::string_view locale, std::string_view settings,
+                                        std::string_view default_currency, Failure &failure) noexcept;
+
+// A reading of any currency as plain data: its currency goes with a value, never alone.
+struct AnyResult {
+    monrd::Reading reading;
+    char currency[8];        // "EUR"; empty when the reading has no value
+    int minor_unit_digits;   // of the currency, when it has one
+};
+bool read_any(const monrd::service::AnyRead &read, std::string_view field, AnyResult &result,
+              Failure &failure) noexcept;
+
+// Explains one read of any currency, as explain() does.
+bool explain_any(const monrd::service::AnyRead &read, std::string_view field,
+                 const std::vector<ExplainRow> *&rows, Failure &failure) noexcept;
 
 }  // namespace monrd_pg

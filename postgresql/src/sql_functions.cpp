@@ -1,5 +1,6 @@
 // The SQL functions of the extension: reading a text column with an input format, as a double
-// or as a numeric, explaining a read as rows, and the catalogue of input formats.
+// or as a numeric, explaining a read as rows, the catalogue of input formats, and reads of a
+// column of any currency as (value, currency) rows.
 //
 // The server reports errors with a long jump, which runs no C++ destructor and must not cross
 // a C++ frame that catches. So every call into the runtime goes through backend_state, whose
@@ -20,6 +21,7 @@ extern "C" {
 #include "postgres.h"
 
 #include "fmgr.h"
+#include "access/htup_details.h"
 #include "funcapi.h"
 #include "mb/pg_wchar.h"
 #include "utils/builtins.h"
@@ -35,6 +37,9 @@ PG_FUNCTION_INFO_V1(monread_numeric);
 PG_FUNCTION_INFO_V1(monread_explain);
 PG_FUNCTION_INFO_V1(monread_formats);
 PG_FUNCTION_INFO_V1(monread_settings);
+PG_FUNCTION_INFO_V1(monread_any_float8);
+PG_FUNCTION_INFO_V1(monread_any_numeric);
+PG_FUNCTION_INFO_V1(monread_any_explain);
 }
 
 namespace {
@@ -278,6 +283,65 @@ Datum text_datum(std::string_view bytes)
     return PointerGetDatum(cstring_to_text_with_len(bytes.data(), static_cast<int>(bytes.size())));
 }
 
+// What one call site of the reads of any currency resolved its locale, settings and default
+// currency arguments to (the process's reader keeps the resolution), and the row type it
+// returns. Constant arguments are resolved once per query, others on every row.
+struct AnyCallSite {
+    const monrd::service::AnyRead *read;
+    bool arguments_constant;
+    TupleDesc row_type;
+};
+
+AnyCallSite &any_call_site(FunctionCallInfo fcinfo, bool row)
+{
+    FmgrInfo *flinfo = fcinfo->flinfo;
+    auto *site = static_cast<AnyCallSite *>(flinfo->fn_extra);
+    if (site == nullptr) {
+        the_runtime();
+        site = static_cast<AnyCallSite *>(MemoryContextAllocZero(flinfo->fn_mcxt, sizeof(AnyCallSite)));
+        site->arguments_constant = get_fn_expr_arg_stable(flinfo, 1) && get_fn_expr_arg_stable(flinfo, 2) &&
+                                   get_fn_expr_arg_stable(flinfo, 3);
+        if (row) {
+            TupleDesc type;
+            if (get_call_result_type(fcinfo, nullptr, &type) != TYPEFUNC_COMPOSITE)
+                ereport(ERROR, (errcode(ERRCODE_FEATURE_NOT_SUPPORTED), errmsg("monread_any: no row type to return")));
+            MemoryContext was = MemoryContextSwitchTo(flinfo->fn_mcxt);
+            site->row_type = BlessTupleDesc(CreateTupleDescCopy(type));
+            MemoryContextSwitchTo(was);
+        }
+        flinfo->fn_extra = site;
+    }
+    if (site->read == nullptr || !site->arguments_constant) {
+        monrd_pg::Failure failure;
+        const monrd::service::AnyRead *read =
+            monrd_pg::any_read(text_view(PG_GETARG_TEXT_PP(1)), text_view(PG_GETARG_TEXT_PP(2)),
+                               text_view(PG_GETARG_TEXT_PP(3)), failure);
+        if (read == nullptr)
+            raise(failure);
+        site->read = read;
+    }
+    return *site;
+}
+
+// The row (value, currency) of a read of any currency; both NULL when the field gives no value.
+Datum any_row(FunctionCallInfo fcinfo, bool exact)
+{
+    AnyCallSite &site = any_call_site(fcinfo, true);
+    monrd_pg::AnyResult result;
+    monrd_pg::Failure failure;
+    if (!monrd_pg::read_any(*site.read, text_view(PG_GETARG_TEXT_PP(0)), result, failure))
+        raise(failure);
+    Datum values[2] = {Datum(0), Datum(0)};
+    bool nulls[2] = {true, true};
+    if (result.reading.has_value() && (!exact || result.reading.exact())) {
+        values[0] = exact ? exact_numeric(result.reading.digits, result.reading.places, result.minor_unit_digits)
+                          : Float8GetDatum(result.reading.value);
+        values[1] = text_datum(result.currency);
+        nulls[0] = nulls[1] = false;
+    }
+    return HeapTupleGetDatum(heap_form_tuple(site.row_type, values, nulls));
+}
+
 }  // namespace
 
 extern "C" void _PG_init(void)
@@ -386,6 +450,42 @@ extern "C" Datum monread_settings(PG_FUNCTION_ARGS)
     for (const monrd::service::ReadSetting &setting : monrd::service::read_settings()) {
         Datum values[3] = {text_datum(setting.name), BoolGetDatum(setting.is_mode), text_datum(setting.summary)};
         bool nulls[3] = {};
+        tuplestore_putvalues(rsinfo->setResult, rsinfo->setDesc, values, nulls);
+    }
+    return Datum(0);
+}
+
+// A field of any currency: (value float8, currency text).
+extern "C" Datum monread_any_float8(PG_FUNCTION_ARGS)
+{
+    return any_row(fcinfo, false);
+}
+
+// The same with the value as a numeric, exact from the field's digits at least at the
+// currency's minor units (12,5 € is 12.50); NULL beyond 63 bits of digits.
+extern "C" Datum monread_any_numeric(PG_FUNCTION_ARGS)
+{
+    return any_row(fcinfo, true);
+}
+
+extern "C" Datum monread_any_explain(PG_FUNCTION_ARGS)
+{
+    const AnyCallSite &site = any_call_site(fcinfo, false);
+    const std::vector<monrd_pg::ExplainRow> *rows = nullptr;
+    monrd_pg::Failure failure;
+    if (!monrd_pg::explain_any(*site.read, text_view(PG_GETARG_TEXT_PP(0)), rows, failure))
+        raise(failure);
+    InitMaterializedSRF(fcinfo, 0);
+    auto *rsinfo = reinterpret_cast<ReturnSetInfo *>(fcinfo->resultinfo);
+    for (const monrd_pg::ExplainRow &row : *rows) {
+        Datum values[6] = {Int32GetDatum(row.step), text_datum(row.stage)};
+        bool nulls[6] = {false, false, false, !row.has_content, !row.has_hex, !row.has_status};
+        values[2] = text_or_null(row.item, nulls[2]);
+        if (row.has_content)
+            values[3] = text_or_null(row.content, nulls[3]);
+        if (row.has_hex)
+            values[4] = text_datum(row.hex);
+        values[5] = Int32GetDatum(row.status);
         tuplestore_putvalues(rsinfo->setResult, rsinfo->setDesc, values, nulls);
     }
     return Datum(0);

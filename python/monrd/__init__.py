@@ -15,12 +15,15 @@ the locale's conventions reads as NaN, never as a wrong number. ``mode="strict"`
 host's own read of the text as it stands, wrong numbers included when the text was written
 in other conventions.
 
+``read_any`` reads a column of mixed currencies into values and currencies, the currency
+named by each field's own forms ("€", "US$", "CHF") and never guessed.
+
 One runtime serves the whole process, made on first use and shared by all threads; a batch is
 read without the GIL. ``monrd.dask`` reads Dask columns partition by partition.
 """
 
 from ._errors import Error, InputFormatError, LocaleError, ReadError, UnknownInputFormat
-from ._reading import configure, explain, formats, read, read_minor_units
+from ._reading import configure, explain, explain_any, formats, read, read_any, read_minor_units
 from ._version import __version__
 
 # Shown as monrd.ReadError, not monrd._errors.ReadError, in tracebacks and help().
@@ -36,8 +39,10 @@ __all__ = [
     "UnknownInputFormat",
     "configure",
     "explain",
+    "explain_any",
     "formats",
     "read",
+    "read_any",
     "read_minor_units",
     "__version__",
 ]

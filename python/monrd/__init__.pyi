@@ -116,3 +116,39 @@ def explain(field: Field, input_format: str, locale: str | None = ..., *, mode: 
             **options: bool) -> Explanation: ...
 
 def formats() -> list[FormatInfo]: ...
+
+class AnyStep(TypedDict):
+    stage: str
+    item: str
+    content: str | None
+    bytes: bytes | None
+    status: None
+
+class AnyExplanation(TypedDict):
+    steps: list[AnyStep]
+    value: float
+    missing: Literal["none", "empty", "no_number", "refused"]
+    currency: str | None
+    input_format: str
+    forms: list[str]
+    candidates: list[str]
+    decided_by: str
+    refusal: str
+    locale: str | None
+    default_currency: str
+
+AnyMode = Literal["lenient", "auto", "automatic"]
+
+@overload
+def read_any(values: Field, locale: str | None = ..., *, default_currency: str | None = ...,
+             mode: AnyMode = "lenient", errors: Errors = ..., **options: bool) -> tuple[float, str | None]: ...
+@overload
+def read_any(values: pd.Series, locale: str | None = ..., *, default_currency: str | None = ...,
+             mode: AnyMode = "lenient", errors: Errors = ..., **options: bool) -> pd.DataFrame: ...
+@overload
+def read_any(values: Fields, locale: str | None = ..., *, default_currency: str | None = ...,
+             mode: AnyMode = "lenient", errors: Errors = ...,
+             **options: bool) -> tuple[npt.NDArray[np.float64], npt.NDArray[np.object_]]: ...
+
+def explain_any(field: Field, locale: str | None = ..., *, default_currency: str | None = ...,
+                mode: AnyMode = "lenient", **options: bool) -> AnyExplanation: ...

@@ -271,7 +271,86 @@ def explain(field, input_format, locale=None, *, mode=_DEFAULT_MODE, **options):
     return _monrd.explain(field, input_format, locale_name, settings)
 
 
-for _function in (read, read_minor_units, explain):
+def _check_any(mode, errors, locale, default_currency, options):
+    """The locale name, the read settings and the default currency read_any hands on."""
+    if default_currency is not None and not isinstance(default_currency, str):
+        raise TypeError(f'default_currency: a str such as "EUR", not {type(default_currency).__name__}')
+    if locale is not None and not isinstance(locale, str):
+        raise TypeError(f'locale: a str such as "de_DE.UTF-8", not {type(locale).__name__}')
+    locale_name, settings = _check("", mode, errors, locale, options)
+    return locale_name, settings, default_currency or ""
+
+
+class _AnyInput(_Input):
+    def pair(self, numbers, currencies):
+        if self.scalar:
+            return float(numbers[0]), currencies[0]
+        codes = np.empty(len(currencies), dtype=object)
+        codes[:] = currencies
+        if self.series is not None:
+            pd = sys.modules["pandas"]
+            return pd.DataFrame({"value": numbers, "currency": codes}, index=self.series.index)
+        if self.shape is not None:
+            return numbers.reshape(self.shape), codes.reshape(self.shape)
+        return numbers, codes
+
+
+def read_any(values, locale=None, *, default_currency=None, mode=_DEFAULT_MODE, errors="coerce",
+             **options):
+    """Read monetary amounts of any currency: the value and the currency of each field.
+
+    The currency is the one the field's forms name (symbols, words and codes as other software
+    writes them: "€", "US$", "EUR", "Fr."), and the field is read once with that currency's
+    input format under the guard. A form several currencies write ("$", "kr", "¥") is decided by
+    default_currency, else by the locale's own currency; otherwise the field is refused.
+
+    values            as read() takes them. A pandas Series gives a DataFrame with the columns
+                      "value" (float64, NaN where missing) and "currency" (str, None where the
+                      value is missing) and the Series' index; a list or numpy array two numpy
+                      arrays (values float64, currencies of dtype object) of its shape; one str
+                      or bytes a (value, currency) tuple.
+    locale            whose conventions to read in and whose currency decides a shared form,
+                      e.g. "en_AU.UTF-8"; None: none, the conventions worked out from each
+                      field (the environment's is not taken). Leave it out for mode="auto".
+    default_currency  "EUR": the currency of a field that writes none, and of a shared form
+                      that could be it; it decides before the locale does. None: none.
+    mode              "lenient" (default) or "auto"; a read of any currency is always guarded,
+                      so "strict" is a ValueError.
+    errors            "coerce" (default) or "raise": monrd.ReadError for the first field that
+                      gives no value, with why ("refused: «$» could be AUD, CAD, ...").
+    options           the read options, as read() takes them.
+
+    Read options:"""
+    locale_name, settings, currency = _check_any(mode, errors, locale, default_currency, options)
+    source = _AnyInput(values)
+    numbers, currencies, reasons = _monrd.read_any_batch(source.fields, locale_name, settings, currency,
+                                                         _is_missing)
+    if errors == "raise":
+        failed = np.flatnonzero((reasons != 0) & (reasons != _ABSENT))
+        if failed.size:
+            position = int(failed[0])
+            label, field = source.label(position), source.field(position)
+            why = _monrd.explain_any(field, locale_name, settings, currency)
+            reason = _monrd.REASONS[reasons[position]]
+            if why["refusal"]:
+                reason += ": " + why["refusal"]
+            where = f"field {position}" if source.series is None else f"field at index {label!r}"
+            raise ReadError(f"{where} ({field!r}) did not read: {reason}", position, label, field, reason)
+    return source.pair(numbers, currencies)
+
+
+def explain_any(field, locale=None, *, default_currency=None, mode=_DEFAULT_MODE, **options):
+    """What read_any made of one field, as a dict: "forms" (the currency forms found, in order),
+    "candidates" (the currencies a shared form could be), "currency" and "decided_by" (which
+    currency and why), "input_format" (the one it was read with), "refusal", "value",
+    "missing", and "steps", the read step by step as every door shows it.
+
+    Read options:"""
+    locale_name, settings, currency = _check_any(mode, "coerce", locale, default_currency, options)
+    return _monrd.explain_any(field, locale_name, settings, currency)
+
+
+for _function in (read, read_minor_units, explain, read_any, explain_any):
     _function.__doc__ += _options_doc()
 
 

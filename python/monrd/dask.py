@@ -16,8 +16,9 @@ from dask.dataframe.core import new_dd_object
 from dask.highlevelgraph import HighLevelGraph
 
 from ._errors import ReadError
-from ._reading import _DEFAULT_MODE, _check
+from ._reading import _DEFAULT_MODE, _check, _check_any
 from ._reading import read as _read
+from ._reading import read_any as _read_any
 from ._reading import read_minor_units as _read_minor_units
 
 
@@ -29,6 +30,11 @@ def _read_partition(partition, input_format, locale, mode, errors, options):
 def _read_minor_partition(partition, input_format, locale, mode, errors, options):
     return _read_minor_units(partition, input_format, locale, mode=mode, errors=errors,
                              **dict(options))
+
+
+def _read_any_partition(partition, locale, default_currency, mode, errors, options):
+    return _read_any(partition, locale, default_currency=default_currency, mode=mode, errors=errors,
+                     **dict(options))
 
 
 def _read_or_failure(partition, read, *arguments):
@@ -57,7 +63,11 @@ def _passed(outcome, fields_before_next):
 def _read_column(read, column, meta, input_format, locale, mode, errors, options):
     # A bad argument is refused here, before any partition is read.
     _check(input_format, mode, errors, locale, options)
-    arguments = (input_format, locale, mode, errors, tuple(options.items()))
+    return _read_partitions(read, column, meta, errors,
+                            (input_format, locale, mode, errors, tuple(options.items())))
+
+
+def _read_partitions(read, column, meta, errors, arguments):
     if errors != "raise":
         return column.map_partitions(read, *arguments, meta=meta)
     # The partitions are still read side by side; each one's result is let through once it and
@@ -96,3 +106,16 @@ def read_minor_units(column, input_format, locale=None, *, mode=_DEFAULT_MODE, e
     default as monrd.read_minor_units is, its errors="raise" as read()'s."""
     return _read_column(_read_minor_partition, column, pd.Series(dtype="Int64", name=column.name),
                         input_format, locale, mode, errors, options)
+
+
+def read_any(column, locale=None, *, default_currency=None, mode=_DEFAULT_MODE, errors="coerce",
+             **options):
+    """monrd.read_any over a dask Series, lazily: a dask DataFrame with the columns "value"
+    (float64) and "currency" (object: str, None where the value is missing) and the column's
+    divisions. Arguments are those of monrd.read_any; errors="raise" as in read()."""
+    _check_any(mode, errors, locale, default_currency, options)
+    if mode == "strict" or (isinstance(mode, str) and mode.lower() == "strict"):
+        raise ValueError('a read of any currency is guarded: "strict" is not taken ("lenient" or "auto")')
+    meta = pd.DataFrame({"value": pd.Series(dtype=np.float64), "currency": pd.Series(dtype=object)})
+    return _read_partitions(_read_any_partition, column, meta, errors,
+                            (locale, default_currency, mode, errors, tuple(options.items())))

@@ -9,12 +9,14 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "field_batch.h"
+#include "service/any_reading.h"
 #include "service/explanation_steps.h"
 #include "service/locale_rule.h"
 #include "service/process_reader.h"
@@ -293,6 +295,109 @@ py::dict explain(py::handle value, const std::string &format, const std::string 
     return d;
 }
 
+// A read of any currency's settings, as the package's arguments give them; ValueError for bad
+// settings or currency, LocaleError for a locale that cannot be had.
+const service::AnyRead &any_request(const std::string &locale_name, const std::string &settings,
+                                    const std::string &default_currency)
+{
+    runtime();
+    std::unique_lock<std::mutex> lock(opening(), std::defer_lock);
+    {
+        py::gil_scoped_release unlocked;
+        lock.lock();
+    }
+    // The settings and currency first, so that their error is not taken for the locale's.
+    try {
+        service::parse_any_options(runtime(), settings, default_currency);
+    } catch (const Error &e) {
+        throw py::value_error(e.what());
+    }
+    try {
+        return service::any_read(locale_name, settings, default_currency);
+    } catch (const Error &e) {
+        raise_as("LocaleError", e.what());
+    }
+}
+
+// Values (NaN where missing), currencies (None where there is no value) and reasons.
+py::tuple read_any_batch(py::handle values, const std::string &locale_name, const std::string &settings,
+                         const std::string &default_currency, py::handle is_missing)
+{
+    const service::AnyRead &any = any_request(locale_name, settings, default_currency);
+    FieldBatch batch(values, is_missing);
+    const std::size_t n = batch.size();
+    py::array_t<double> numbers(static_cast<py::ssize_t>(n));
+    py::array_t<std::uint8_t> reasons(static_cast<py::ssize_t>(n));
+    double *number = numbers.mutable_data();
+    std::uint8_t *reason = reasons.mutable_data();
+    std::vector<std::string> currencies(n);
+    {
+        py::gil_scoped_release unlocked;
+        for (std::size_t i = 0; i < n; ++i) {
+            number[i] = std::numeric_limits<double>::quiet_NaN();
+            if (batch.absent(i)) {
+                reason[i] = static_cast<std::uint8_t>(Reason::absent);
+                continue;
+            }
+            CurrencyReading r = any.read(batch.fields()[i]);
+            reason[i] = static_cast<std::uint8_t>(reason_of(r.reading.missing));
+            if (r.reading.has_value()) {
+                number[i] = r.reading.value;
+                currencies[i] = r.currency;
+            }
+        }
+    }
+    // One str per currency, shared by its fields.
+    py::list out(static_cast<py::ssize_t>(n));
+    std::map<std::string, py::object> made;
+    for (std::size_t i = 0; i < n; ++i) {
+        py::object code = py::none();
+        if (!currencies[i].empty()) {
+            auto it = made.find(currencies[i]);
+            if (it == made.end())
+                it = made.emplace(currencies[i], py::str(currencies[i])).first;
+            code = it->second;
+        }
+        out[static_cast<py::ssize_t>(i)] = code;
+    }
+    return py::make_tuple(numbers, out, reasons);
+}
+
+// One field: the reading with why it was refused, and its steps.
+py::dict explain_any(py::handle value, const std::string &locale_name, const std::string &settings,
+                     const std::string &default_currency)
+{
+    const service::AnyRead &any = any_request(locale_name, settings, default_currency);
+    std::string field = python::field_bytes(value);
+    CurrencyReading r = any.read(field);
+    py::list steps;
+    for (const auto &step : service::any_explanation_steps(field, r, any.locale, any.options)) {
+        py::object content = py::none();
+        if (step.has_content)
+            content = text(step.content);
+        steps.append(py::dict(py::arg("stage") = std::string(step.stage), py::arg("item") = text(step.item),
+                              py::arg("content") = content,
+                              py::arg("bytes") = step.content_is_bytes ? py::object(py::bytes(step.content)) : py::none(),
+                              py::arg("status") = py::none()));
+    }
+    py::list forms;
+    for (const std::string &form : r.forms)
+        forms.append(text(form));
+    py::dict d;
+    d["steps"] = steps;
+    d["value"] = r.reading.value;
+    d["missing"] = missing_name(r.reading.missing);
+    d["currency"] = service::shown_currency(r).empty() ? py::object(py::none()) : py::object(py::str(r.currency));
+    d["input_format"] = r.input_format;
+    d["forms"] = forms;
+    d["candidates"] = r.candidates;
+    d["decided_by"] = text(r.decided_by);
+    d["refusal"] = text(r.refusal);
+    d["locale"] = any.locale != nullptr ? py::object(py::str(any.locale->name())) : py::object(py::none());
+    d["default_currency"] = any.options.default_currency;
+    return d;
+}
+
 py::list formats()
 {
     py::list out;
@@ -334,6 +439,10 @@ PYBIND11_MODULE(_monrd, m)
           py::arg("locale"), py::arg("settings"), py::arg("is_missing"));
     m.def("explain", &explain, py::arg("field"), py::arg("input_format"), py::arg("locale"),
           py::arg("settings"));
+    m.def("read_any_batch", &read_any_batch, py::arg("values"), py::arg("locale"), py::arg("settings"),
+          py::arg("default_currency"), py::arg("is_missing"));
+    m.def("explain_any", &explain_any, py::arg("field"), py::arg("locale"), py::arg("settings"),
+          py::arg("default_currency"));
     m.def("formats", &formats);
     m.def("module_files", [] { return runtime().module_files(); });
     m.def("mode_name", [](const std::string &word) {

@@ -13,6 +13,12 @@ void monread_function(sqlite3_context *call, int argc, sqlite3_value **argv) noe
 // fils), exact, or NULL.
 void minor_units_function(sqlite3_context *call, int argc, sqlite3_value **argv) noexcept;
 
+// monread_any_value(amount[, locale[, options[, default_currency]]]): REAL, the value of an
+// amount of any currency; monread_any_currency(...): TEXT, its currency ("EUR"). Both NULL when
+// the field gives no value (the currency or the amount not sure, no number, empty, NULL).
+void any_value_function(sqlite3_context *call, int argc, sqlite3_value **argv) noexcept;
+void any_currency_function(sqlite3_context *call, int argc, sqlite3_value **argv) noexcept;
+
 // monread_explain(amount, format[, locale[, options]]): the steps of one read as rows, a
 // table-valued function whose arguments are its hidden columns.
 extern const sqlite3_module &explain_table;

@@ -12,27 +12,6 @@ namespace {
 // The columns; the hidden ones are the arguments, in the order a call gives them.
 enum Column { kStep, kStage, kItem, kContent, kHex, kStatus, kAmount, kFormat, kLocale, kOptions, kColumns };
 
-// Whether the bytes are UTF-8, which SQLite text must be: a field cut inside a character is not.
-bool is_utf8(std::string_view text)
-{
-    auto *p = reinterpret_cast<const unsigned char *>(text.data());
-    auto *end = p + text.size();
-    while (p < end) {
-        unsigned char c = *p++;
-        int follow = c < 0x80 ? 0 : (c >> 5) == 0x6 ? 1 : (c >> 4) == 0xE ? 2 : (c >> 3) == 0x1E ? 3 : -1;
-        if (follow < 0 || end - p < follow || c == 0xC0 || c == 0xC1 || c > 0xF4)
-            return false;
-        // The first continuation byte also rules out overlong forms, surrogates and code
-        // points beyond U+10FFFF.
-        unsigned char low = c == 0xE0 ? 0xA0 : c == 0xF0 ? 0x90 : 0x80;
-        unsigned char high = c == 0xED ? 0x9F : c == 0xF4 ? 0x8F : 0xBF;
-        for (int k = 0; k < follow; ++k, ++p)
-            if (*p < (k == 0 ? low : 0x80) || *p > (k == 0 ? high : 0xBF))
-                return false;
-    }
-    return true;
-}
-
 struct ExplainCursor : RowCursor {
     static constexpr const char *kSchema =
         "CREATE TABLE x(step INTEGER, stage TEXT, item TEXT, content TEXT, hex TEXT, status INTEGER, "
@@ -88,7 +67,7 @@ struct ExplainCursor : RowCursor {
     {
         const monrd::service::ExplanationStep &step = steps[row];
         // Bytes that are no UTF-8 are no SQLite text: NULL, and the hex column shows them.
-        auto text = [call](std::string_view t) { is_utf8(t) ? result_text(call, t) : sqlite3_result_null(call); };
+        auto text = [call](std::string_view t) { monrd::service::is_utf8(t) ? result_text(call, t) : sqlite3_result_null(call); };
         switch (n) {
         case kStep: return sqlite3_result_int64(call, static_cast<sqlite3_int64>(row) + 1);
         case kStage: return text(step.stage);

@@ -34,6 +34,9 @@ const Registration kRegistrations[] = {
     {"monread_minor_units", 2, kFromTheEnvironment, minor_units_function, nullptr},
     {"monread_minor_units", 3, kDeterministic, minor_units_function, nullptr},
     {"monread_minor_units", 4, kDeterministic, minor_units_function, nullptr},
+    // Reads of any currency follow no environment: every form is deterministic (1 to 4 arguments).
+    {"monread_any_value", -1, kDeterministic, any_value_function, nullptr},
+    {"monread_any_currency", -1, kDeterministic, any_currency_function, nullptr},
     {"monread_explain", 0, 0, nullptr, &explain_table},
     {"monread_formats", 0, 0, nullptr, &formats_table},
 };

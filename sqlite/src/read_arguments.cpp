@@ -1,7 +1,5 @@
 #include "read_arguments.h"
 
-#include <new>
-
 #include "service/locale_rule.h"
 #include "service/process_reader.h"
 #include "service/read_settings.h"
@@ -41,16 +39,10 @@ monrd::ReadOptions read_options(sqlite3_context *call, sqlite3_value *value)
 {
     if (value == nullptr)
         return {};
-    if (call != nullptr)
-        if (auto *copy = static_cast<const monrd::ReadOptions *>(sqlite3_get_auxdata(call, kOptions)))
-            return *copy;
-    monrd::ReadOptions options = monrd::service::parse_read_settings(
-        required(value, "the read options are NULL ('' reads with the default, lenient)"));
-    // Without memory for a copy the words are parsed again on the next row.
-    auto *copy = call != nullptr ? static_cast<monrd::ReadOptions *>(sqlite3_malloc(sizeof options)) : nullptr;
-    if (copy != nullptr)
-        sqlite3_set_auxdata(call, kOptions, new (copy) monrd::ReadOptions(options), sqlite3_free);
-    return options;
+    return kept<monrd::ReadOptions>(call, kOptions, [&]() -> const monrd::ReadOptions & {
+        return monrd::service::kept_read_settings(
+            required(value, "the read options are NULL ('' reads with the default, lenient)"));
+    });
 }
 
 const monrd::Locale &read_locale(sqlite3_context *call, sqlite3_value *value, monrd::Mode mode)
@@ -101,6 +93,14 @@ ReadSetup resolve_read(sqlite3_context *call, sqlite3_value *format, sqlite3_val
     setup.options = read_options(call, options);
     setup.locale = &read_locale(call, locale, setup.options.mode);
     return setup;
+}
+
+const monrd::service::AnyRead &resolve_any(int argc, sqlite3_value **argv)
+{
+    auto text = [&](int i) { return i < argc ? text_argument(argv[i]).value_or("") : std::string_view(); };
+    if (argc > 2 && sqlite3_value_type(argv[2]) == SQLITE_NULL)
+        throw monrd::Error("the read options are NULL ('' reads with the default, lenient)");
+    return monrd::service::any_read(text(1), text(2), text(3));
 }
 
 }  // namespace monrd_sqlite

@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "monrd/monrd.h"
+#include "service/any_reading.h"
 #include "sqlite_api.h"
 
 namespace monrd_sqlite {
@@ -37,5 +38,10 @@ std::optional<std::string_view> text_argument(sqlite3_value *value);
 // one, each is looked up in the process's caches. Throws monrd::Error with the API's message.
 ReadSetup resolve_read(sqlite3_context *call, sqlite3_value *format, sqlite3_value *locale,
                        sqlite3_value *options);
+
+// The arguments after the amount of monread_any_value and monread_any_currency: locale
+// (NULL, '' or left out: none), options (left out or '': lenient) and default currency (NULL,
+// '' or left out: none). Resolved by the process's reader, which keeps each once.
+const monrd::service::AnyRead &resolve_any(int argc, sqlite3_value **argv);
 
 }  // namespace monrd_sqlite

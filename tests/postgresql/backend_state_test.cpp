@@ -199,3 +199,36 @@ TEST(BackendExplain, RowsInOrderWithTheirBytes)
 }
 
 }  // namespace
+
+TEST(BackendAny, ReadingsAsPlainDataAndBadArgumentsAsFailures)
+{
+    the_runtime();
+    Failure failure;
+    const monrd::service::AnyRead *au = monrd_pg::any_read("en_AU.UTF-8", "", "", failure);
+    ASSERT_NE(au, nullptr) << failure.message;
+    monrd_pg::AnyResult result{};
+    ASSERT_TRUE(monrd_pg::read_any(*au, "$12.50", result, failure)) << failure.message;
+    EXPECT_EQ(result.reading.value, 12.5);
+    EXPECT_STREQ(result.currency, "AUD");
+    EXPECT_EQ(result.minor_unit_digits, 2);
+    // No value, no currency: a shared form no locale decides.
+    const monrd::service::AnyRead *none = monrd_pg::any_read("", "", "", failure);
+    ASSERT_NE(none, nullptr);
+    ASSERT_TRUE(monrd_pg::read_any(*none, "$12.50", result, failure));
+    EXPECT_FALSE(result.reading.has_value());
+    EXPECT_STREQ(result.currency, "");
+    ASSERT_TRUE(monrd_pg::read_any(*none, "JPY 1,235", result, failure));
+    EXPECT_STREQ(result.currency, "JPY");
+    EXPECT_EQ(result.minor_unit_digits, 0);
+
+    const std::vector<monrd_pg::ExplainRow> *rows = nullptr;
+    ASSERT_TRUE(monrd_pg::explain_any(*au, "$12.50", rows, failure));
+    EXPECT_EQ(rows->front().stage, "field");
+    EXPECT_EQ(rows->back().stage, "result");
+
+    for (auto [settings, currency] : {std::pair{"strict", ""}, {"lenient", "XYZ"}, {"fuzzy", ""}}) {
+        Failure bad;
+        EXPECT_EQ(monrd_pg::any_read("", settings, currency, bad), nullptr) << settings;
+        EXPECT_EQ(bad.fault, monrd_pg::Fault::invalid_parameter) << settings;
+    }
+}

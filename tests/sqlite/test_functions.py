@@ -146,3 +146,24 @@ def test_the_extension_stays_loaded_when_its_connection_closes(extension):
         connection.close()
         maps = Path("/proc/self/maps").read_text()
         assert f"{extension}.so" in maps and "/libmonrd.so." in maps
+
+
+# amount, locale, options, default currency: value, currency (the arguments change from row to row)
+ANY_ROWS = [
+    ("$5.00", "en_US.UTF-8", "", None, 5.0, "USD"),
+    ("$5.00", "en_AU.UTF-8", "", None, 5.0, "AUD"),
+    ("$5.00", None, "", None, None, None),
+    ("$5.00", "", "lenient", "cad", 5.0, "CAD"),
+    ("12", None, "auto", "EUR", 12.0, "EUR"),
+    ("1.234,56 €", "en_US.UTF-8", "", None, None, None),
+    ("1.234,56 €", None, "", None, 1234.56, "EUR"),
+    ("5 € $3", None, "", "USD", None, None),
+]
+
+
+def test_reads_of_any_currency_whose_arguments_change_from_row_to_row(db):
+    db.execute("CREATE TABLE t(amount, locale, options, currency)")
+    db.executemany("INSERT INTO t VALUES (?, ?, ?, ?)", [row[:4] for row in ANY_ROWS])
+    got = db.execute("SELECT monread_any_value(amount, locale, options, currency), "
+                     "monread_any_currency(amount, locale, options, currency) FROM t ORDER BY rowid").fetchall()
+    assert got == [row[4:] for row in ANY_ROWS]

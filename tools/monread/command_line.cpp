@@ -15,12 +15,13 @@ struct ValueOption {
     std::optional<std::string> CommandLine::*target;
 };
 
-constexpr std::array<ValueOption, 5> kValueOptions = {{
+constexpr std::array<ValueOption, 6> kValueOptions = {{
     {"--locale", &CommandLine::locale},
     {"--encoding", &CommandLine::encoding},
     {"--input", &CommandLine::input},
     {"--modules", &CommandLine::modules},
     {"--output", &CommandLine::output},
+    {"--default-currency", &CommandLine::default_currency},
 }};
 
 struct FlagOption {
@@ -28,7 +29,7 @@ struct FlagOption {
     bool CommandLine::*target;
 };
 
-constexpr std::array<FlagOption, 7> kFlagOptions = {{
+constexpr std::array<FlagOption, 8> kFlagOptions = {{
     {"--help", &CommandLine::help},
     {"-h", &CommandLine::help},
     {"--version", &CommandLine::version},
@@ -36,6 +37,7 @@ constexpr std::array<FlagOption, 7> kFlagOptions = {{
     {"--explain", &CommandLine::explain},
     {"--progress", &CommandLine::progress},
     {"--no-progress", &CommandLine::no_progress},
+    {"--any", &CommandLine::any},
 }};
 
 // The flag of a read setting: "--" and its name with "-" for "_" (--bank-markers).
@@ -144,18 +146,28 @@ CommandLine parse_command_line(int argc, char **argv)
             throw UsageError("unknown option \"" + std::string(arg) + "\" (monread --help lists them)");
     }
 
-    if (i < argc)
+    // With --any no input format is named: every argument after the options is a field.
+    if (i < argc && !(line.any && !line.csv.enabled))
         line.informat = std::string(argv[i++]);
     for (; i < argc; ++i) {
         std::string_view arg = argv[i];
         // An option written after the input format would otherwise be read as a field.
         if (!options_done && names_option(arg))
             throw UsageError("option " + std::string(arg.substr(0, arg.find('='))) +
-                             " after the input format: options come first "
-                             "(monread [options] INFORMAT [FIELD...])");
+                             (line.any ? " after the fields: options come first (monread --any [options] [FIELD...])"
+                                       : " after the input format: options come first "
+                                         "(monread [options] INFORMAT [FIELD...])"));
         line.fields.push_back(arg);
     }
     line.read_options = read_options_of(settings);
+    if (line.default_currency && !line.reads_any())
+        throw UsageError("--default-currency belongs to --any (or -c NAME=ANY)");
+    if (line.reads_any() && line.read_options.mode == monrd::Mode::strict)
+        throw UsageError(std::string(line.any ? "--any" : "-c NAME=ANY") +
+                         " reads guarded: not with --strict (--lenient or --auto)");
+    if (line.any && line.list)
+        throw UsageError("--any and --list exclude each other");
+
     if (line.output && *line.output != "fixed" && *line.output != "shortest")
         throw UsageError("--output takes \"fixed\" or \"shortest\", not \"" + *line.output + "\"");
     if (line.progress && line.no_progress)

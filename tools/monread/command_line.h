@@ -1,4 +1,5 @@
-// monread's command line: options first, then the input format, then the fields.
+// monread's command line: options first, then the input format, then the fields (with --any,
+// options first, then the fields).
 #pragma once
 
 #include <optional>
@@ -23,6 +24,7 @@ struct CommandLine {
     bool version = false;
     bool list = false;
     bool explain = false;
+    bool any = false;  // --any: fields of any currency, no input format
     // The read settings, one flag per word of the library's table: --strict, --lenient, --auto,
     // --bank-markers. Guarded (lenient) unless asked otherwise.
     monrd::ReadOptions read_options;
@@ -33,9 +35,19 @@ struct CommandLine {
     std::optional<std::string> encoding;
     std::optional<std::string> input;    // a file, or "-" for standard input
     std::optional<std::string> modules;  // the module directory (or ":"-separated directories)
+    std::optional<std::string> default_currency;  // --default-currency, with --any
     std::optional<std::string> informat;
     std::vector<std::string_view> fields;  // point into argv
     CsvCommandLine csv;
+
+    // Whether anything is read in any currency: --any, or a table column -c NAME=ANY.
+    bool reads_any() const noexcept
+    {
+        for (const ColumnChoice &c : csv.columns)
+            if (c.reads_any())
+                return true;
+        return any;
+    }
 };
 
 CommandLine parse_command_line(int argc, char **argv);

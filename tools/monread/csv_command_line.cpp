@@ -51,6 +51,16 @@ void add_columns(std::string_view list, CsvCommandLine &csv)
 
 }  // namespace
 
+bool ColumnChoice::reads_any() const noexcept
+{
+    if (!informat || informat->size() != 3)
+        return false;
+    for (std::size_t k = 0; k < 3; ++k)
+        if (((*informat)[k] | 0x20) != "any"[k])
+            return false;
+    return true;
+}
+
 bool parse_csv_option(int argc, char **argv, int &i, CsvCommandLine &csv)
 {
     std::string_view arg = argv[i];
@@ -81,6 +91,9 @@ void finish_csv_command_line(CommandLine &line)
 {
     CsvCommandLine &csv = line.csv;
     if (!csv.enabled) {
+        for (const ColumnChoice &c : csv.columns)
+            if (c.reads_any())
+                throw UsageError("-c NAME=ANY belongs to --csv or --tsv (monread --any reads fields)");
         if (csv.delimiter_given || csv.quote != '"' || !csv.header || csv.replace || !csv.columns.empty())
             throw UsageError("-c, -d, -t, -q, -H and --replace belong to --csv or --tsv");
         return;
@@ -91,6 +104,12 @@ void finish_csv_command_line(CommandLine &line)
         throw UsageError("the delimiter and the quote must differ");
     if (line.explain || line.list)
         throw UsageError("--csv and --tsv do not go with --explain or --list");
+
+    // --any: the columns without an input format of their own are read in any currency.
+    if (line.any)
+        for (ColumnChoice &c : csv.columns)
+            if (!c.informat)
+                c.informat = "ANY";
 
     // INFORMAT may be left out when every column names its own: then one argument is the file.
     std::vector<std::string> positional;
@@ -104,6 +123,8 @@ void finish_csv_command_line(CommandLine &line)
     for (const ColumnChoice &c : csv.columns)
         every_column_has_one = every_column_has_one && c.informat.has_value();
     std::size_t next = 0;
+    if (line.any && positional.size() == 2)
+        throw UsageError("--any names no input format: monread --csv --any [options] [FILE]");
     if (!every_column_has_one || positional.size() == 2) {
         if (positional.empty())
             throw UsageError("no input format given for the columns without one (-c NAME=INFORMAT, "

@@ -9,9 +9,11 @@
 namespace monread {
 
 // One -c entry: a column by header name or by 1-based number, with its own input format or none.
+// "ANY" (in any case) reads the column's fields in any currency: a value and a currency column.
 struct ColumnChoice {
     std::string column;
     std::optional<std::string> informat;
+    bool reads_any() const noexcept;
 };
 
 struct CsvCommandLine {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "any_value_text.h"
 #include "complain.h"
 #include "csv_parser.h"
 #include "csv_writer.h"
@@ -71,7 +72,7 @@ bool is_number(std::string_view text)
 // One selected column and what its reads came to.
 struct Column {
     ColumnChoice choice;
-    monrd::InputFormat format;
+    std::optional<monrd::InputFormat> format;  // none for a column read in any currency
     std::size_t index = 0;  // 0-based, once the header (or the first row) has been seen
     std::uint64_t missing = 0, refused = 0, cut = 0;
 };
@@ -81,7 +82,7 @@ public:
     Table(const CsvCommandLine &csv, const CsvRunSettings &settings, std::vector<Column> columns,
           Output &out)
         : csv_(csv), settings_(settings), dialect_{csv.delimiter, csv.quote},
-          quoting_(dialect_), columns_(std::move(columns)), out_(out)
+          quoting_(dialect_), columns_(std::move(columns)), out_(out), any_text_(settings.runtime, settings.style)
     {
     }
 
@@ -216,8 +217,8 @@ private:
         }
     }
 
-    // The header with "<name>_value" beside each chosen column; without a header the columns'
-    // numbers stand for their names.
+    // The header with "<name>_value" beside each chosen column (and "<name>_currency" after it
+    // for a column of any currency); without a header the columns' numbers stand for their names.
     bool write_header(const CsvFields &names, bool after_bom)
     {
         Chosen chosen(order_, columns_);
@@ -230,9 +231,14 @@ private:
             // Unquoted at the start of the output, a name's first bytes would read back as a mark.
             bool quoted = i == 0 && !after_bom && name.starts_with(CsvParser::kByteOrderMark);
             write_csv_field(out_, name, quoting_, quoted);
-            if (chosen.at(i) != nullptr && !csv_.replace) {
+            const Column *c = chosen.at(i);
+            if (c != nullptr && !csv_.replace) {
                 out_.put(dialect_.delimiter);
                 write_csv_field(out_, std::string(name) + "_value", quoting_);
+            }
+            if (c != nullptr && !c->format) {
+                out_.put(dialect_.delimiter);
+                write_csv_field(out_, std::string(name) + "_currency", quoting_);
             }
             ++i;
         }
@@ -267,18 +273,37 @@ private:
 
     void write_value(Column &c, std::string_view field)
     {
-        if (field.size() > cut_limit(c.format, settings_.read_options))
+        if (!c.format)
+            return write_any_value(c, field);
+        if (field.size() > cut_limit(*c.format, settings_.read_options))
             ++c.cut;
         monrd::Reading r = written_reading(
-            c.format, settings_.runtime.read(c.format, field, settings_.locale, settings_.read_options),
+            *c.format, settings_.runtime.read(*c.format, field, settings_.locale, settings_.read_options),
             settings_.style);
         if (!r.has_value()) {
             ++(r.missing == monrd::Missing::refused ? c.refused : c.missing);
             return;  // an empty field
         }
         char number[kNumberRoom];
-        char *end = monread::write_value(c.format, r, settings_.style, number);
+        char *end = monread::write_value(*c.format, r, settings_.style, number);
         out_.write(std::string_view(number, static_cast<std::size_t>(end - number)));
+    }
+
+    // The value, the delimiter and the currency; both empty when the field gives no value.
+    void write_any_value(Column &c, std::string_view field)
+    {
+        monrd::CurrencyReading r = settings_.runtime.read_any(field, settings_.any_locale, settings_.any_options);
+        char number[kNumberRoom];
+        char *end = any_text_.write(r, number);
+        if (end != nullptr) {
+            out_.write(std::string_view(number, static_cast<std::size_t>(end - number)));
+            out_.put(dialect_.delimiter);
+            write_csv_field(out_, r.currency, quoting_);
+            return;
+        }
+        bool refused = r.reading.missing == monrd::Missing::refused || r.reading.has_value();
+        ++(refused ? c.refused : c.missing);
+        out_.put(dialect_.delimiter);
     }
 
     const CsvCommandLine &csv_;
@@ -289,6 +314,7 @@ private:
     Output &out_;
     std::vector<std::size_t> order_;  // places in columns_, by input column
     bool resolved_ = false;
+    AnyValueText any_text_;
     CsvRow::Ending ending_ = CsvRow::Ending::lf;
     bool ending_known_ = false;
     std::uint64_t rows_ = 0;  // data rows
@@ -312,8 +338,9 @@ int run_csv(const CsvCommandLine &csv, const CsvRunSettings &settings, Output &o
     std::vector<Column> columns;
     for (const ColumnChoice &choice : csv.columns) {
         try {
-            monrd::InputFormat format = choice.informat ? settings.runtime.input_format(*choice.informat)
-                                                        : *settings.default_format;
+            std::optional<monrd::InputFormat> format;
+            if (!choice.reads_any())
+                format = choice.informat ? settings.runtime.input_format(*choice.informat) : *settings.default_format;
             columns.push_back(Column{choice, format});
         } catch (const monrd::Error &e) {
             complain("column " + shown(choice.column) + ": " + e.what());

@@ -1,5 +1,7 @@
 // monread --csv / --tsv: a delimited file written back with a value column beside each amount
-// column (or the value in its place), every other column as it was.
+// column (or the value in its place), every other column as it was. A column read in any
+// currency (-c NAME=ANY) gets a value and a currency column (with --replace the value in its
+// place and the currency beside it).
 #pragma once
 
 #include <optional>
@@ -18,6 +20,9 @@ struct CsvRunSettings {
     const monrd::Locale &locale;
     const std::optional<monrd::InputFormat> &default_format;  // for columns without their own
     monrd::ReadOptions read_options;
+    // For the columns read in any currency (-c NAME=ANY): the locale (null for none) and options.
+    const monrd::Locale *any_locale = nullptr;
+    monrd::AnyOptions any_options;
     ValueStyle style = ValueStyle::shortest;
     int input_fd;
     std::string input_name;

@@ -74,12 +74,16 @@ std::string shortest(double value)
 // gave and a status other than 0.
 std::string explain_report(const ExplainContext &context, const monrd::Explanation &e)
 {
-    std::vector<monrd::service::ExplanationStep> steps =
-        monrd::service::explanation_steps(e, context.format, context.locale, context.encoding);
+    return explain_steps_report(context.number,
+                                monrd::service::explanation_steps(e, context.format, context.locale, context.encoding));
+}
+
+std::string explain_steps_report(std::size_t number, const std::vector<monrd::service::ExplanationStep> &steps)
+{
     std::string r;
     for (const auto &step : steps) {
         if (step.stage == "field") {
-            r += "field " + std::to_string(context.number) + ": " + shown(step.content) + ", " + step.item + "\n";
+            r += "field " + std::to_string(number) + ": " + shown(step.content) + ", " + step.item + "\n";
             continue;
         }
         r += "  " + std::string(step.stage) + ": " + step.item;

@@ -4,7 +4,10 @@
 #include <cstddef>
 #include <string>
 
+#include <vector>
+
 #include "monrd/monrd.h"
+#include "service/explanation_steps.h"
 
 namespace monread {
 
@@ -16,6 +19,8 @@ struct ExplainContext {
 };
 
 std::string explain_report(const ExplainContext &context, const monrd::Explanation &e);
+// Steps as --explain prints them, the field's line numbered number (the first is 1).
+std::string explain_steps_report(std::size_t number, const std::vector<monrd::service::ExplanationStep> &steps);
 
 // Bytes as text between double quotes: control bytes, '"' and '\' escaped, other bytes as
 // they are (they are in the host's encoding).

@@ -4,6 +4,7 @@ namespace monread {
 
 const std::string_view kHelpText = R"(Usage: monread [OPTION]... INFORMAT [FIELD]...
        monread --csv|--tsv -c COLUMNS [OPTION]... [INFORMAT] [FILE]
+       monread --any [--default-currency CUR] [OPTION]... [FIELD]...
        monread [OPTION]... --list
 Read monetary amounts with an input format and print one number per field.
 
@@ -53,6 +54,17 @@ Options:
                    "shortest" (the default): the fewest digits that read back
                    A prepared field the guard cannot be sure of prints "."; the refused
                    fields are counted on standard error.
+  --any            fields of any currency, no INFORMAT: each line is the value and
+                   the currency with a tab between (1234.56<TAB>EUR), the currency
+                   the one the field's forms name (symbols, words, codes); a form
+                   several currencies write ($, kr, ¥) is decided by
+                   --default-currency, else by the --locale's currency, else the
+                   field is refused (".<TAB>"). No --locale: the conventions are
+                   worked out from each field (the environment's are not taken).
+                   A field that starts with "-" goes after "--".
+  --default-currency CUR
+                   with --any: the currency of a field that writes none, and of a
+                   shared form that could be it (before the locale)
   --progress       show a progress bar on standard error (by default only when it is a
                    terminal and the input a regular file); --no-progress: never
   --help           show this help and exit
@@ -66,6 +78,9 @@ empty field when it has none; the other columns stay as they are.
   -d CHAR, -t      the delimiter (default ","), or a tab; -q CHAR the quote (default ")
   -H               the first row is data: columns by number, a header of numbers
   --replace        the value in place of the amount instead of beside it
+  -c NAME=ANY      (or --any) the column in any currency: NAME_value and
+                   NAME_currency after it (with --replace the value in its place
+                   and NAME_currency after it)
 A field may hold up to 1 MiB and a row 16 MiB (its fields' bytes and one a field); a
 longer one stops the run with exit 1, naming its row and column.
 
@@ -79,6 +94,10 @@ Examples:
   monread --locale de_DE.UTF-8 --strict NLMNLEUR '1,234.56 €'     prints 1.23456
   monread --auto --output fixed NLMNLUSD '$1,234.5'              prints 1234.50
   monread --locale de_DE.UTF-8 --csv -d ';' -c amount NLMNLEUR ledger.csv
+  monread --any '1.234,56 €' 'CHF 99.–' '$5'                    prints 1234.56 EUR,
+                                                  99 CHF and . (the $ of which currency?)
+  monread --any --locale en_AU.UTF-8 '$5'                         prints 5 AUD
+  monread --csv -c amount=ANY mixed.csv
 
 Exit status: 0 when every field was read (missing values included), 1 when the input
 could not be read, a table is malformed or the output could not be written, 2 for a

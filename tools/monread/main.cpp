@@ -14,10 +14,10 @@
 #include <span>
 #include <string>
 
+#include "any_value_text.h"
 #include "command_line.h"
 #include "complain.h"
 #include "csv_mode.h"
-#include "service/locale_rule.h"
 #include "cut_limit.h"
 #include "exit_status.h"
 #include "explain_report.h"
@@ -26,6 +26,9 @@
 #include "number_text.h"
 #include "monrd/monrd.h"
 #include "output.h"
+#include "service/any_reading.h"
+#include "service/locale_rule.h"
+#include "service/read_settings.h"
 #include "stop_signal.h"
 
 #ifndef MONREAD_VERSION
@@ -158,6 +161,64 @@ private:
     std::size_t refused_ = 0;
 };
 
+// Reads every field in any currency and prints its value and currency with a tab between, or
+// with --explain the forms found and how the currency was chosen.
+class AnyReader {
+public:
+    AnyReader(const monrd::Runtime &runtime, const monrd::Locale *locale, const monrd::AnyOptions &options,
+              bool explain, ValueStyle style, Output &out)
+        : runtime_(runtime), locale_(locale), options_(options), explain_(explain), text_(runtime, style), out_(out)
+    {
+    }
+
+    void field(std::string_view field, std::size_t)
+    {
+        ++fields_;
+        monrd::CurrencyReading r = runtime_.read_any(field, locale_, options_);
+        if (explain_) {
+            if (fields_ > 1)
+                out_.put('\n');
+            refused_ += r.reading.missing == monrd::Missing::refused;
+            out_.write(explain_steps_report(fields_, monrd::service::any_explanation_steps(field, r, locale_, options_)));
+            return;
+        }
+        char number[kNumberRoom];
+        char *end = text_.write(r, number);
+        if (end == nullptr) {
+            // A value --output fixed cannot write exactly is refused, as without --any.
+            refused_ += r.reading.missing == monrd::Missing::refused || r.reading.has_value();
+            out_.write(".\t\n");
+            return;
+        }
+        out_.write(std::string_view(number, static_cast<std::size_t>(end - number)));
+        out_.put('\t');
+        out_.write(r.currency);
+        out_.put('\n');
+    }
+
+    void read_batch(std::span<const std::string_view> batch)
+    {
+        for (std::string_view f : batch)
+            field(f, f.size());
+    }
+
+    static constexpr std::size_t kBatch = 256;
+
+    std::size_t fields() const noexcept { return fields_; }
+    std::size_t cut() const noexcept { return 0; }  // a guarded read refuses a field too long, never cuts it
+    std::size_t refused() const noexcept { return refused_; }
+
+private:
+    const monrd::Runtime &runtime_;
+    const monrd::Locale *locale_;
+    monrd::AnyOptions options_;
+    bool explain_;
+    AnyValueText text_;
+    Output &out_;
+    std::size_t fields_ = 0;
+    std::size_t refused_ = 0;
+};
+
 // How far a regular file has been read: the descriptor's offset (the reader's buffer ahead of
 // the lines done is small against a file worth a progress bar).
 std::uint64_t input_offset(int fd)
@@ -175,6 +236,49 @@ std::unique_ptr<ProgressBar> line_progress(int fd, ProgressChoice choice)
     if (!progress_wanted(choice, ::isatty(STDERR_FILENO) == 1, regular))
         return nullptr;
     return std::make_unique<ProgressBar>(STDERR_FILENO, regular ? st.st_size : 0, steady_seconds);
+}
+
+// Reads the fields of the command line, else the lines of fd, into the reader; the exit status.
+template <class ReaderType>
+int read_fields(ReaderType &reader, const CommandLine &line, int fd, const std::string &input_name, Output &out)
+{
+    int status = kDone;
+    if (!line.fields.empty()) {
+        for (std::string_view field : line.fields) {
+            if (stop_signal() != 0)
+                break;
+            reader.field(field, field.size());
+        }
+    } else {
+        LineReader lines(fd);
+        lines.stop_when(stop_signal_number);
+        std::string_view text;
+        std::size_t size = 0;
+        std::array<std::string_view, ReaderType::kBatch> batch;
+        std::unique_ptr<ProgressBar> progress = line_progress(fd, progress_choice(line));
+        // Once the output cannot be written there is no point reading on; a signal ends the run
+        // between batches of whole lines.
+        while (out.error() == 0 && stop_signal() == 0) {
+            // The lines already read, in batches that stop where the progress is shown.
+            std::size_t to_progress = kLinesPerProgress - reader.fields() % kLinesPerProgress;
+            std::size_t n = lines.buffered(std::span(batch).first(std::min(batch.size(), to_progress)));
+            if (n > 0)
+                reader.read_batch(std::span(batch).first(n));
+            else if (lines.next(text, size))
+                reader.field(text, size);
+            else
+                break;
+            if (progress && reader.fields() % kLinesPerProgress == 0)
+                progress->update(input_offset(fd), reader.fields());
+        }
+        progress.reset();  // erased before the closing messages
+        if (lines.error() != 0) {
+            out.flush();
+            complain("cannot read " + input_name + ": " + std::strerror(lines.error()));
+            status = kInputOutput;
+        }
+    }
+    return status;
 }
 
 int run(int argc, char **argv)
@@ -200,7 +304,7 @@ int run(int argc, char **argv)
         complain("--list takes no input format, fields, --input or --explain");
         return kUsage;
     }
-    if (!line.list && !line.informat && !line.csv.enabled) {
+    if (!line.list && !line.informat && !line.csv.enabled && !line.any) {
         complain("no input format given (monread --help shows the usage; monread --list the input "
                  "formats)");
         return kUsage;
@@ -228,14 +332,25 @@ int run(int argc, char **argv)
 
     std::optional<monrd::InputFormat> format;
     std::optional<monrd::Locale> locale;
+    std::optional<monrd::Locale> any_locale;
+    monrd::AnyOptions any_options;
     std::string encoding;
     try {
         if (line.informat)
             format = runtime->input_format(*line.informat);
         // The conventions the reads follow (none for an automatic read), and the fields'
-        // encoding: the named locale's codeset unless --encoding says otherwise.
+        // encoding: the named locale's codeset unless --encoding says otherwise. Reads of any
+        // currency follow the locale named, else none, never the environment's.
         std::string named = line.locale ? *line.locale : "";
-        locale = runtime->locale(monrd::service::locale_for_read(named, line.read_options.mode));
+        locale = runtime->locale(line.any && named.empty() ? std::string(monrd::service::kNoLocale)
+                                                           : monrd::service::locale_for_read(named, line.read_options.mode));
+        if (line.reads_any()) {
+            any_options = monrd::service::parse_any_options(
+                *runtime, monrd::service::read_settings_text(line.read_options), line.default_currency.value_or(""));
+            std::string any_name = monrd::service::locale_for_any(named, line.read_options.mode);
+            if (!any_name.empty())
+                any_locale = runtime->locale(any_name);
+        }
         encoding = line.encoding ? *line.encoding
                                  : runtime->locale(monrd::service::locale_for_read(named, monrd::Mode::lenient)).codeset();
         runtime->set_encoding(encoding);
@@ -264,50 +379,28 @@ int run(int argc, char **argv)
     monrd::ReadOptions read_opts = line.read_options;
     ValueStyle style = line.output == "fixed" ? ValueStyle::fixed : ValueStyle::shortest;
     if (line.csv.enabled) {
-        CsvRunSettings settings{*runtime, *locale, format, read_opts, style, fd, input_name,
-                                progress_choice(line)};
+        CsvRunSettings settings{*runtime, *locale, format, read_opts, any_locale ? &*any_locale : nullptr,
+                                any_options, style, fd, input_name, progress_choice(line)};
         int status = run_csv(line.csv, settings, out);
         if (fd != STDIN_FILENO)
             ::close(fd);
         return status;
     }
 
-    Reader reader(*runtime, *format, *locale, encoding, line.explain, read_opts, style, out);
     int status = kDone;
-    if (!line.fields.empty()) {
-        for (std::string_view field : line.fields) {
-            if (stop_signal() != 0)
-                break;
-            reader.field(field, field.size());
-        }
+    std::size_t fields = 0, cut = 0, refused = 0;
+    auto run_reader = [&](auto &reader) {
+        status = read_fields(reader, line, fd, input_name, out);
+        fields = reader.fields();
+        cut = reader.cut();
+        refused = reader.refused();
+    };
+    if (line.any) {
+        AnyReader reader(*runtime, any_locale ? &*any_locale : nullptr, any_options, line.explain, style, out);
+        run_reader(reader);
     } else {
-        LineReader lines(fd);
-        lines.stop_when(stop_signal_number);
-        std::string_view text;
-        std::size_t size = 0;
-        std::array<std::string_view, Reader::kBatch> batch;
-        std::unique_ptr<ProgressBar> progress = line_progress(fd, progress_choice(line));
-        // Once the output cannot be written there is no point reading on; a signal ends the run
-        // between batches of whole lines.
-        while (out.error() == 0 && stop_signal() == 0) {
-            // The lines already read, in batches that stop where the progress is shown.
-            std::size_t to_progress = kLinesPerProgress - reader.fields() % kLinesPerProgress;
-            std::size_t n = lines.buffered(std::span(batch).first(std::min(batch.size(), to_progress)));
-            if (n > 0)
-                reader.read_batch(std::span(batch).first(n));
-            else if (lines.next(text, size))
-                reader.field(text, size);
-            else
-                break;
-            if (progress && reader.fields() % kLinesPerProgress == 0)
-                progress->update(input_offset(fd), reader.fields());
-        }
-        progress.reset();  // erased before the closing messages
-        if (lines.error() != 0) {
-            out.flush();
-            complain("cannot read " + input_name + ": " + std::strerror(lines.error()));
-            status = kInputOutput;
-        }
+        Reader reader(*runtime, *format, *locale, encoding, line.explain, read_opts, style, out);
+        run_reader(reader);
     }
     if (fd != STDIN_FILENO)
         ::close(fd);
@@ -318,18 +411,19 @@ int run(int argc, char **argv)
     }
     if (stop_signal() != 0) {
         complain(std::string("stopped by ") + stop_signal_name(stop_signal()) + " after " +
-                 std::to_string(reader.fields()) + (reader.fields() == 1 ? " field" : " fields"));
+                 std::to_string(fields) + (fields == 1 ? " field" : " fields"));
         status = stopped_status(stop_signal());
     }
-    if (reader.cut() > 0) {
+    if (cut > 0) {
         // The most any field is read to: its width, or the maximum width without one.
         std::size_t bytes = format->bytes_read(std::numeric_limits<std::size_t>::max());
         complain("fields cut to the " + std::to_string(bytes) + " bytes " + format->name() +
-                 " reads: " + std::to_string(reader.cut()) + " of " + std::to_string(reader.fields()));
+                 " reads: " + std::to_string(cut) + " of " + std::to_string(fields));
     }
-    if (reader.refused() > 0)
-        complain("fields refused as not plainly an amount: " + std::to_string(reader.refused()) +
-                 " of " + std::to_string(reader.fields()));
+    if (refused > 0)
+        complain(std::string(line.any ? "fields refused as not plainly an amount of one currency: "
+                                      : "fields refused as not plainly an amount: ") +
+                 std::to_string(refused) + " of " + std::to_string(fields));
     return status;
 }
 
