@@ -22,6 +22,31 @@ Runtime &shared_runtime()
 
 namespace {
 
+// Times read(amount) over the corpus's amounts, round and round; correct(amount) says whether a
+// reading of it is right, counted once over the corpus before the timing.
+template <class Read, class Correct>
+void time_reads(benchmark::State &state, const LocaleCorpus &corpus, Read read, Correct correct)
+{
+    std::size_t right = 0;
+    for (const Amount &a : corpus.amounts)
+        right += correct(a, read(a));
+
+    const auto &amounts = corpus.amounts;
+    std::size_t i = 0;
+    std::uint64_t allocations = thread_allocations();
+    for (auto _ : state) {
+        auto r = read(amounts[i]);
+        benchmark::DoNotOptimize(r);
+        if (++i == amounts.size())
+            i = 0;
+    }
+    allocations = thread_allocations() - allocations;
+    auto reads = static_cast<double>(state.iterations());
+    state.SetItemsProcessed(state.iterations());
+    state.counters["correct_pct"] = 100.0 * static_cast<double>(right) / static_cast<double>(amounts.size());
+    state.counters["allocs_per_read"] = allocations_counted() ? static_cast<double>(allocations) / reads : NAN;
+}
+
 void prepared(benchmark::State &state, std::size_t locale_index, Mode mode)
 {
     skip_on_error(state, [&] {
@@ -30,29 +55,9 @@ void prepared(benchmark::State &state, std::size_t locale_index, Mode mode)
         InputFormat format = runtime.input_format("NLMNL" + corpus.currency);
         Locale locale = runtime.locale(mode == Mode::automatic ? "C" : corpus.name);
         const ReadOptions options{mode, false};
-
-        std::size_t correct = 0;
-        for (const Amount &a : corpus.amounts) {
-            Reading r = runtime.read(format, a.local, locale, options);
-            correct += r.has_value() && r.value == a.local_value;
-        }
-
-        const auto &amounts = corpus.amounts;
-        std::size_t i = 0;
-        std::uint64_t allocations = thread_allocations();
-        for (auto _ : state) {
-            Reading r = runtime.read(format, amounts[i].local, locale, options);
-            benchmark::DoNotOptimize(r);
-            if (++i == amounts.size())
-                i = 0;
-        }
-        allocations = thread_allocations() - allocations;
-        auto reads = static_cast<double>(state.iterations());
-        state.SetItemsProcessed(state.iterations());
-        state.counters["correct_pct"] = 100.0 * static_cast<double>(correct) /
-                                        static_cast<double>(amounts.size());
-        state.counters["allocs_per_read"] =
-            allocations_counted() ? static_cast<double>(allocations) / reads : NAN;
+        time_reads(
+            state, corpus, [&](const Amount &a) { return runtime.read(format, a.local, locale, options); },
+            [](const Amount &a, const Reading &r) { return r.has_value() && r.value == a.local_value; });
     });
 }
 
@@ -67,29 +72,11 @@ void any(benchmark::State &state, std::size_t locale_index, bool in_locale)
         AnyOptions options;
         if (!in_locale)
             options.default_currency = corpus.currency;
-
-        std::size_t correct = 0;
-        for (const Amount &a : corpus.amounts) {
-            CurrencyReading r = runtime.read_any(a.local, locale, options);
-            correct += r.reading.has_value() && r.reading.value == a.local_value && r.currency == corpus.currency;
-        }
-
-        const auto &amounts = corpus.amounts;
-        std::size_t i = 0;
-        std::uint64_t allocations = thread_allocations();
-        for (auto _ : state) {
-            CurrencyReading r = runtime.read_any(amounts[i].local, locale, options);
-            benchmark::DoNotOptimize(r);
-            if (++i == amounts.size())
-                i = 0;
-        }
-        allocations = thread_allocations() - allocations;
-        auto reads = static_cast<double>(state.iterations());
-        state.SetItemsProcessed(state.iterations());
-        state.counters["correct_pct"] = 100.0 * static_cast<double>(correct) /
-                                        static_cast<double>(amounts.size());
-        state.counters["allocs_per_read"] =
-            allocations_counted() ? static_cast<double>(allocations) / reads : NAN;
+        time_reads(
+            state, corpus, [&](const Amount &a) { return runtime.read_any(a.local, locale, options); },
+            [&](const Amount &a, const CurrencyReading &r) {
+                return r.reading.has_value() && r.reading.value == a.local_value && r.currency == corpus.currency;
+            });
     });
 }
 
