@@ -219,6 +219,22 @@ py::str text(const std::string &bytes)
     return py::reinterpret_steal<py::str>(s);
 }
 
+// The steps of an explanation as dicts: stage, item, content (text), bytes, status.
+py::list step_dicts(const std::vector<service::ExplanationStep> &steps)
+{
+    py::list out;
+    for (const auto &step : steps) {
+        py::object content = py::none();
+        if (step.has_content)
+            content = text(step.content);
+        out.append(py::dict(py::arg("stage") = std::string(step.stage), py::arg("item") = text(step.item),
+                            py::arg("content") = content,
+                            py::arg("bytes") = step.content_is_bytes ? py::object(py::bytes(step.content)) : py::none(),
+                            py::arg("status") = step.has_status ? py::object(py::int_(step.status)) : py::none()));
+    }
+    return out;
+}
+
 const char *missing_name(Missing missing)
 {
     switch (missing) {
@@ -257,16 +273,7 @@ py::dict explain(py::handle value, const std::string &format, const std::string 
                                       py::arg("d") = call.d, py::arg("status") = call.status,
                                       py::arg("stored") = call.stored));
     // The read's steps in order, as every door shows them.
-    py::list steps;
-    for (const auto &step : service::explanation_steps(e, r.format, r.loc, r.rt.encoding())) {
-        py::object content = py::none();
-        if (step.has_content)
-            content = text(step.content);
-        steps.append(py::dict(py::arg("stage") = std::string(step.stage), py::arg("item") = text(step.item),
-                              py::arg("content") = content,
-                              py::arg("bytes") = step.content_is_bytes ? py::object(py::bytes(step.content)) : py::none(),
-                              py::arg("status") = step.has_status ? py::object(py::int_(step.status)) : py::none()));
-    }
+    py::list steps = step_dicts(service::explanation_steps(e, r.format, r.loc, r.rt.encoding()));
 
     py::dict d;
     d["steps"] = steps;
@@ -370,16 +377,7 @@ py::dict explain_any(py::handle value, const std::string &locale_name, const std
     const service::AnyRead &any = any_request(locale_name, settings, default_currency);
     std::string field = python::field_bytes(value);
     CurrencyReading r = any.read(field);
-    py::list steps;
-    for (const auto &step : service::any_explanation_steps(field, r, any.locale, any.options)) {
-        py::object content = py::none();
-        if (step.has_content)
-            content = text(step.content);
-        steps.append(py::dict(py::arg("stage") = std::string(step.stage), py::arg("item") = text(step.item),
-                              py::arg("content") = content,
-                              py::arg("bytes") = step.content_is_bytes ? py::object(py::bytes(step.content)) : py::none(),
-                              py::arg("status") = py::none()));
-    }
+    py::list steps = step_dicts(service::any_explanation_steps(field, r, any.locale, any.options));
     py::list forms;
     for (const std::string &form : r.forms)
         forms.append(text(form));
