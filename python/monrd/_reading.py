@@ -175,6 +175,18 @@ def _check(input_format, mode, errors, locale, options):
     return ("" if locale is None else locale), ", ".join(words)
 
 
+def _thread_count(threads):
+    """The threads a batch is read on: a count of at least 1, or 0 for every core this process
+    may run on."""
+    if isinstance(threads, (bool, np.bool_)) or not isinstance(threads, (int, np.integer)):
+        raise ValueError(f"threads: a whole number, 1 or more, or 0 for every core, not {threads!r}")
+    if threads < 0:
+        raise ValueError(f"threads: 1 or more, or 0 for every core, not {threads}")
+    if threads == 0:
+        return len(os.sched_getaffinity(0)) if hasattr(os, "sched_getaffinity") else (os.cpu_count() or 1)
+    return int(threads)
+
+
 def _options_doc():
     return "".join(f"\n    {name:<13} {summary}" for name, summary in _OPTIONS.items())
 
@@ -190,7 +202,8 @@ def _raise_first_failure(source, reasons):
     raise ReadError(f"{where} ({field!r}) did not read: {reason}", position, label, field, reason)
 
 
-def read(values, input_format, locale=None, *, mode=_DEFAULT_MODE, errors="coerce", **options):
+def read(values, input_format, locale=None, *, mode=_DEFAULT_MODE, errors="coerce", threads=1,
+         **options):
     """Read monetary amounts into float64.
 
     values        a str or bytes (gives a float), a list or tuple, a numpy array of str, bytes
@@ -214,6 +227,12 @@ def read(values, input_format, locale=None, *, mode=_DEFAULT_MODE, errors="coerc
     errors        "coerce" (default): a field that gives no number gives NaN.
                   "raise": raise monrd.ReadError naming the first such field and why (empty,
                   no number, refused); missing values (None, NaN) stay NaN.
+    threads       how many threads read a large batch (default 1; 0: every core this process
+                  may run on), the GIL released; each thread reads its own part of at least
+                  8192 fields, so a smaller batch is read by fewer. The results are those of
+                  one thread. A numpy array of str or bytes gains most: the texts of a list or
+                  an object array are taken out one by one with the GIL held. Anything but a
+                  whole number of 0 or more is a ValueError.
     options       the read options, each True or False (default False), as listed below;
                   bank_markers is a preparation, so a "strict" read with it is read as
                   "lenient".
@@ -223,16 +242,17 @@ def read(values, input_format, locale=None, *, mode=_DEFAULT_MODE, errors="coerc
 
     Read options:"""
     locale_name, settings = _check(input_format, mode, errors, locale, options)
+    count = _thread_count(threads)
     source = _Input(values)
     numbers, reasons = _monrd.read_batch(source.fields, input_format, locale_name, settings,
-                                         _is_missing)
+                                         _is_missing, count)
     if errors == "raise":
         _raise_first_failure(source, reasons)
     return source.floats(numbers)
 
 
 def read_minor_units(values, input_format, locale=None, *, mode=_DEFAULT_MODE, errors="coerce",
-                     **options):
+                     threads=1, **options):
     """Read monetary amounts as exact integers of the input format's decimals (cents for 2).
 
     Takes the same arguments as read(), guarded by default as it is (mode="strict" for the
@@ -244,9 +264,10 @@ def read_minor_units(values, input_format, locale=None, *, mode=_DEFAULT_MODE, e
 
     Read options:"""
     locale_name, settings = _check(input_format, mode, errors, locale, options)
+    count = _thread_count(threads)
     source = _Input(values)
     units, reasons = _monrd.read_minor_batch(source.fields, input_format, locale_name, settings,
-                                             _is_missing)
+                                             _is_missing, count)
     if errors == "raise":
         _raise_first_failure(source, reasons)
     return source.units(units, reasons != 0)
@@ -296,7 +317,7 @@ class _AnyInput(_Input):
 
 
 def read_any(values, locale=None, *, default_currency=None, mode=_DEFAULT_MODE, errors="coerce",
-             **options):
+             threads=1, **options):
     """Read monetary amounts of any currency: the value and the currency of each field.
 
     The currency is the one the field's forms name (symbols, words and codes as other software
@@ -318,13 +339,15 @@ def read_any(values, locale=None, *, default_currency=None, mode=_DEFAULT_MODE, 
                       so "strict" is a ValueError.
     errors            "coerce" (default) or "raise": monrd.ReadError for the first field that
                       gives no value, with why ("refused: «$» could be AUD, CAD, ...").
+    threads           as read() takes it (default 1; 0: every core).
     options           the read options, as read() takes them.
 
     Read options:"""
     locale_name, settings, currency = _check_any(mode, errors, locale, default_currency, options)
+    count = _thread_count(threads)
     source = _AnyInput(values)
     numbers, currencies, reasons = _monrd.read_any_batch(source.fields, locale_name, settings, currency,
-                                                         _is_missing)
+                                                         _is_missing, count)
     if errors == "raise":
         failed = np.flatnonzero((reasons != 0) & (reasons != _ABSENT))
         if failed.size:

@@ -2,8 +2,12 @@
 
 #include <pybind11/numpy.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
+
+#include "parallel_parts.h"
 
 namespace monrd::python {
 namespace {
@@ -48,12 +52,12 @@ py::array contiguous_1d(py::handle values)
 
 }  // namespace
 
-FieldBatch::FieldBatch(py::handle values, py::handle is_missing)
+FieldBatch::FieldBatch(py::handle values, py::handle is_missing, std::size_t threads)
 {
     if (py::isinstance<py::array>(values)) {
         char kind = py::reinterpret_borrow<py::array>(values).dtype().kind();
         if (kind == 'U')
-            take_unicode_array(values);
+            take_unicode_array(values, threads);
         else if (kind == 'S')
             take_bytes_array(values);
         else if (kind == 'O')
@@ -70,7 +74,7 @@ FieldBatch::FieldBatch(py::handle values, py::handle is_missing)
                          std::string(py::str(values.get_type().attr("__name__"))));
 }
 
-void FieldBatch::take_unicode_array(py::handle values)
+void FieldBatch::take_unicode_array(py::handle values, std::size_t threads)
 {
     py::array array = contiguous_1d(values);
     if (array.dtype().byteorder() == '>')
@@ -80,28 +84,34 @@ void FieldBatch::take_unicode_array(py::handle values)
     owned_ = array;
     fields_.resize(n);
     absent_.assign(n, 0);
-    // UTF-8 takes at most 4 bytes where UTF-32 takes 4: the text fits in the array's size.
-    // Left uninitialised: only the pages the text reaches are ever touched.
+    // UTF-8 takes at most 4 bytes where UTF-32 takes 4: the text fits in the array's size,
+    // and a part of the fields in the same share of it. Left uninitialised: only the pages the
+    // text reaches are ever touched.
     utf8_ = std::make_unique_for_overwrite<char[]>(n * chars * 4 + 1);
 
     std::size_t bad = n;
     {
         py::gil_scoped_release unlocked;
         const auto *base = static_cast<const std::uint32_t *>(array.data());
-        char *out = utf8_.get();
-        for (std::size_t i = 0; i < n && bad == n; ++i) {
-            const std::uint32_t *text = base + i * chars;
-            std::size_t length = chars;
-            while (length > 0 && text[length - 1] == 0)  // numpy pads with NULs
-                --length;
-            char *start = out;
-            for (std::size_t k = 0; k < length; ++k)
-                if (!append_utf8(text[k], out)) {
-                    bad = i;
-                    break;
-                }
-            fields_[i] = std::string_view(start, static_cast<std::size_t>(out - start));
-        }
+        std::mutex bad_lock;
+        for_each_part(n, threads, [&](std::size_t begin, std::size_t end) {
+            char *out = utf8_.get() + begin * chars * 4;
+            for (std::size_t i = begin; i < end; ++i) {
+                const std::uint32_t *text = base + i * chars;
+                std::size_t length = chars;
+                while (length > 0 && text[length - 1] == 0)  // numpy pads with NULs
+                    --length;
+                char *start = out;
+                for (std::size_t k = 0; k < length; ++k)
+                    if (!append_utf8(text[k], out)) {
+                        // each part stops at its own first; the batch's is the lowest
+                        std::lock_guard<std::mutex> guard(bad_lock);
+                        bad = std::min(bad, i);
+                        return;
+                    }
+                fields_[i] = std::string_view(start, static_cast<std::size_t>(out - start));
+            }
+        });
     }
     if (bad != n)
         throw py::value_error("field " + std::to_string(bad) +

@@ -21,8 +21,9 @@ public:
     // values: a list or tuple, or a contiguous 1-D numpy array of str ("U"), bytes ("S") or
     // objects. Elements are str (read as UTF-8), bytes (as they are), or missing: None, a float
     // NaN, or anything is_missing(element) calls missing (pandas.NA, NaT). Anything else is a
-    // TypeError naming the element. Called with the GIL held.
-    FieldBatch(py::handle values, py::handle is_missing);
+    // TypeError naming the element. Called with the GIL held; a "U" array's text is converted
+    // without it, on up to `threads` threads (objects need the interpreter, one at a time).
+    FieldBatch(py::handle values, py::handle is_missing, std::size_t threads = 1);
 
     std::size_t size() const noexcept { return fields_.size(); }
     // Missing elements are empty views here; absent() marks them.
@@ -30,7 +31,7 @@ public:
     bool absent(std::size_t i) const noexcept { return absent_[i] != 0; }
 
 private:
-    void take_unicode_array(py::handle array);
+    void take_unicode_array(py::handle array, std::size_t threads);
     void take_bytes_array(py::handle array);
     void take_objects(py::handle values, py::handle is_missing);
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "field_batch.h"
+#include "parallel_parts.h"
 #include "service/any_reading.h"
 #include "service/explanation_steps.h"
 #include "service/locale_rule.h"
@@ -129,21 +130,24 @@ ReadOptions read_options(const std::string &settings)
     }
 }
 
-// Reads the batch in blocks without the GIL; store(i, reading) files each reading.
+// Reads the batch in blocks without the GIL, its parts on up to `threads` threads;
+// store(i, reading) files each reading, each field's by one thread only.
 template <class Store>
 void read_blocks(const Runtime &rt, const InputFormat &format, const Locale &loc,
-                 const ReadOptions &options, const FieldBatch &batch, Store store)
+                 const ReadOptions &options, const FieldBatch &batch, std::size_t threads, Store store)
 {
     constexpr std::size_t kBlock = 1024;
-    std::vector<Reading> out(std::min(kBlock, batch.size()));
     py::gil_scoped_release unlocked;
-    for (std::size_t start = 0; start < batch.size(); start += kBlock) {
-        std::size_t count = std::min(kBlock, batch.size() - start);
-        std::span<Reading> block(out.data(), count);
-        rt.read(format, batch.fields().subspan(start, count), loc, block, options);
-        for (std::size_t k = 0; k < count; ++k)
-            store(start + k, block[k]);
-    }
+    python::for_each_part(batch.size(), threads, [&](std::size_t begin, std::size_t end) {
+        std::vector<Reading> out(std::min(kBlock, end - begin));
+        for (std::size_t start = begin; start < end; start += kBlock) {
+            std::size_t count = std::min(kBlock, end - start);
+            std::span<Reading> block(out.data(), count);
+            rt.read(format, batch.fields().subspan(start, count), loc, block, options);
+            for (std::size_t k = 0; k < count; ++k)
+                store(start + k, block[k]);
+        }
+    });
 }
 
 struct Request {
@@ -161,16 +165,16 @@ Request request(const std::string &format, const std::string &locale_name, const
 }
 
 py::tuple read_batch(py::handle values, const std::string &format, const std::string &locale_name,
-                     const std::string &settings, py::handle is_missing)
+                     const std::string &settings, py::handle is_missing, std::size_t threads)
 {
     Request r = request(format, locale_name, settings);
-    FieldBatch batch(values, is_missing);
+    FieldBatch batch(values, is_missing, threads);
     const auto n = static_cast<py::ssize_t>(batch.size());
     py::array_t<double> numbers(n);
     py::array_t<std::uint8_t> reasons(n);
     double *number = numbers.mutable_data();
     std::uint8_t *reason = reasons.mutable_data();
-    read_blocks(r.rt, r.format, r.loc, r.options, batch, [&](std::size_t i, const Reading &reading) {
+    read_blocks(r.rt, r.format, r.loc, r.options, batch, threads, [&](std::size_t i, const Reading &reading) {
         if (batch.absent(i)) {
             number[i] = std::numeric_limits<double>::quiet_NaN();
             reason[i] = static_cast<std::uint8_t>(Reason::absent);
@@ -184,17 +188,17 @@ py::tuple read_batch(py::handle values, const std::string &format, const std::st
 
 py::tuple read_minor_batch(py::handle values, const std::string &format,
                            const std::string &locale_name, const std::string &settings,
-                           py::handle is_missing)
+                           py::handle is_missing, std::size_t threads)
 {
     Request r = request(format, locale_name, settings);
-    FieldBatch batch(values, is_missing);
+    FieldBatch batch(values, is_missing, threads);
     const auto n = static_cast<py::ssize_t>(batch.size());
     py::array_t<std::int64_t> units(n);
     py::array_t<std::uint8_t> reasons(n);
     std::int64_t *unit = units.mutable_data();
     std::uint8_t *reason = reasons.mutable_data();
     const InputFormat &fmt = r.format;
-    read_blocks(r.rt, r.format, r.loc, r.options, batch, [&](std::size_t i, const Reading &reading) {
+    read_blocks(r.rt, r.format, r.loc, r.options, batch, threads, [&](std::size_t i, const Reading &reading) {
         unit[i] = 0;
         if (batch.absent(i)) {
             reason[i] = static_cast<std::uint8_t>(Reason::absent);
@@ -328,10 +332,11 @@ const service::AnyRead &any_request(const std::string &locale_name, const std::s
 
 // Values (NaN where missing), currencies (None where there is no value) and reasons.
 py::tuple read_any_batch(py::handle values, const std::string &locale_name, const std::string &settings,
-                         const std::string &default_currency, py::handle is_missing)
+                         const std::string &default_currency, py::handle is_missing,
+                         std::size_t threads)
 {
     const service::AnyRead &any = any_request(locale_name, settings, default_currency);
-    FieldBatch batch(values, is_missing);
+    FieldBatch batch(values, is_missing, threads);
     const std::size_t n = batch.size();
     py::array_t<double> numbers(static_cast<py::ssize_t>(n));
     py::array_t<std::uint8_t> reasons(static_cast<py::ssize_t>(n));
@@ -340,19 +345,21 @@ py::tuple read_any_batch(py::handle values, const std::string &locale_name, cons
     std::vector<std::string> currencies(n);
     {
         py::gil_scoped_release unlocked;
-        for (std::size_t i = 0; i < n; ++i) {
-            number[i] = std::numeric_limits<double>::quiet_NaN();
-            if (batch.absent(i)) {
-                reason[i] = static_cast<std::uint8_t>(Reason::absent);
-                continue;
+        python::for_each_part(n, threads, [&](std::size_t begin, std::size_t end) {
+            for (std::size_t i = begin; i < end; ++i) {
+                number[i] = std::numeric_limits<double>::quiet_NaN();
+                if (batch.absent(i)) {
+                    reason[i] = static_cast<std::uint8_t>(Reason::absent);
+                    continue;
+                }
+                CurrencyReading r = any.read(batch.fields()[i]);
+                reason[i] = static_cast<std::uint8_t>(reason_of(r.reading.missing));
+                if (r.reading.has_value()) {
+                    number[i] = r.reading.value;
+                    currencies[i] = r.currency;
+                }
             }
-            CurrencyReading r = any.read(batch.fields()[i]);
-            reason[i] = static_cast<std::uint8_t>(reason_of(r.reading.missing));
-            if (r.reading.has_value()) {
-                number[i] = r.reading.value;
-                currencies[i] = r.currency;
-            }
-        }
+        });
     }
     // One str per currency, shared by its fields.
     py::list out(static_cast<py::ssize_t>(n));
@@ -432,13 +439,13 @@ PYBIND11_MODULE(_monrd, m)
     }, py::arg("module_path"), py::arg("locale_path"));
     m.def("runtime_made", [] { return ProcessReader::instance().runtime_made(); });
     m.def("read_batch", &read_batch, py::arg("values"), py::arg("input_format"), py::arg("locale"),
-          py::arg("settings"), py::arg("is_missing"));
+          py::arg("settings"), py::arg("is_missing"), py::arg("threads") = 1);
     m.def("read_minor_batch", &read_minor_batch, py::arg("values"), py::arg("input_format"),
-          py::arg("locale"), py::arg("settings"), py::arg("is_missing"));
+          py::arg("locale"), py::arg("settings"), py::arg("is_missing"), py::arg("threads") = 1);
     m.def("explain", &explain, py::arg("field"), py::arg("input_format"), py::arg("locale"),
           py::arg("settings"));
     m.def("read_any_batch", &read_any_batch, py::arg("values"), py::arg("locale"), py::arg("settings"),
-          py::arg("default_currency"), py::arg("is_missing"));
+          py::arg("default_currency"), py::arg("is_missing"), py::arg("threads") = 1);
     m.def("explain_any", &explain_any, py::arg("field"), py::arg("locale"), py::arg("settings"),
           py::arg("default_currency"));
     m.def("formats", &formats);
