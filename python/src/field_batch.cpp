@@ -5,9 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <mutex>
-
-#include "parallel_parts.h"
 
 namespace monrd::python {
 namespace {
@@ -52,14 +49,14 @@ py::array contiguous_1d(py::handle values)
 
 }  // namespace
 
-FieldBatch::FieldBatch(py::handle values, py::handle is_missing, std::size_t threads)
+FieldBatch::FieldBatch(py::handle values, py::handle is_missing)
 {
     if (py::isinstance<py::array>(values)) {
         char kind = py::reinterpret_borrow<py::array>(values).dtype().kind();
         if (kind == 'U')
-            take_unicode_array(values, threads);
+            take_array(values, Kind::unicode);
         else if (kind == 'S')
-            take_bytes_array(values);
+            take_array(values, Kind::bytes);
         else if (kind == 'O')
             take_objects(values, is_missing);
         else
@@ -74,66 +71,62 @@ FieldBatch::FieldBatch(py::handle values, py::handle is_missing, std::size_t thr
                          std::string(py::str(values.get_type().attr("__name__"))));
 }
 
-void FieldBatch::take_unicode_array(py::handle values, std::size_t threads)
+void FieldBatch::take_array(py::handle values, Kind kind)
 {
     py::array array = contiguous_1d(values);
-    if (array.dtype().byteorder() == '>')
+    if (kind == Kind::unicode && array.dtype().byteorder() == '>')
         throw py::value_error("fields: a numpy str array in non-native byte order");
-    const std::size_t n = static_cast<std::size_t>(array.size());
-    const std::size_t chars = static_cast<std::size_t>(array.itemsize()) / 4;
+    kind_ = kind;
+    size_ = static_cast<std::size_t>(array.size());
+    data_ = static_cast<const char *>(array.data());
+    itemsize_ = static_cast<std::size_t>(array.itemsize());
     owned_ = array;
-    fields_.resize(n);
-    absent_.assign(n, 0);
-    // UTF-8 takes at most 4 bytes where UTF-32 takes 4: the text fits in the array's size,
-    // and a part of the fields in the same share of it. Left uninitialised: only the pages the
-    // text reaches are ever touched.
-    utf8_ = std::make_unique_for_overwrite<char[]>(n * chars * 4 + 1);
-
-    std::size_t bad = n;
-    {
-        py::gil_scoped_release unlocked;
-        const auto *base = static_cast<const std::uint32_t *>(array.data());
-        std::mutex bad_lock;
-        for_each_part(n, threads, [&](std::size_t begin, std::size_t end) {
-            char *out = utf8_.get() + begin * chars * 4;
-            for (std::size_t i = begin; i < end; ++i) {
-                const std::uint32_t *text = base + i * chars;
-                std::size_t length = chars;
-                while (length > 0 && text[length - 1] == 0)  // numpy pads with NULs
-                    --length;
-                char *start = out;
-                for (std::size_t k = 0; k < length; ++k)
-                    if (!append_utf8(text[k], out)) {
-                        // each part stops at its own first; the batch's is the lowest
-                        std::lock_guard<std::mutex> guard(bad_lock);
-                        bad = std::min(bad, i);
-                        return;
-                    }
-                fields_[i] = std::string_view(start, static_cast<std::size_t>(out - start));
-            }
-        });
-    }
-    if (bad != n)
-        throw py::value_error("field " + std::to_string(bad) +
-                              ": not valid Unicode (a surrogate or a code point beyond U+10FFFF)");
 }
 
-void FieldBatch::take_bytes_array(py::handle values)
+std::span<const std::string_view> FieldBatch::block(std::size_t begin, std::size_t count,
+                                                    FieldScratch &scratch) const
 {
-    py::array array = contiguous_1d(values);
-    const std::size_t n = static_cast<std::size_t>(array.size());
-    const std::size_t width = static_cast<std::size_t>(array.itemsize());
-    owned_ = array;
-    fields_.resize(n);
-    absent_.assign(n, 0);
-    const char *base = static_cast<const char *>(array.data());
-    for (std::size_t i = 0; i < n; ++i) {
-        const char *text = base + i * width;
-        std::size_t length = width;
-        while (length > 0 && text[length - 1] == '\0')
+    if (kind_ == Kind::objects)
+        return std::span<const std::string_view>(fields_).subspan(begin, count);
+    if (kind_ == Kind::unicode)
+        return unicode_block(begin, count, scratch);
+    scratch.views.resize(count);
+    for (std::size_t k = 0; k < count; ++k) {
+        const char *text = data_ + (begin + k) * itemsize_;
+        std::size_t length = itemsize_;
+        while (length > 0 && text[length - 1] == '\0')  // numpy pads with NULs
             --length;
-        fields_[i] = std::string_view(text, length);
+        scratch.views[k] = std::string_view(text, length);
     }
+    return scratch.views;
+}
+
+std::span<const std::string_view> FieldBatch::unicode_block(std::size_t begin, std::size_t count,
+                                                            FieldScratch &scratch) const
+{
+    const std::size_t chars = itemsize_ / 4;
+    // UTF-8 takes at most 4 bytes where UTF-32 takes 4: the block's text fits in its size.
+    const std::size_t room = count * chars * 4 + 1;
+    if (scratch.capacity < room) {
+        scratch.text = std::make_unique_for_overwrite<char[]>(room);
+        scratch.capacity = room;
+    }
+    scratch.views.resize(count);
+    const auto *base = reinterpret_cast<const std::uint32_t *>(data_);
+    char *out = scratch.text.get();
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::uint32_t *text = base + (begin + k) * chars;
+        std::size_t length = chars;
+        while (length > 0 && text[length - 1] == 0)  // numpy pads with NULs
+            --length;
+        char *start = out;
+        for (std::size_t c = 0; c < length; ++c)
+            if (!append_utf8(text[c], out))
+                throw py::value_error("field " + std::to_string(begin + k) +
+                                      ": not valid Unicode (a surrogate or a code point beyond U+10FFFF)");
+        scratch.views[k] = std::string_view(start, static_cast<std::size_t>(out - start));
+    }
+    return scratch.views;
 }
 
 void FieldBatch::take_objects(py::handle values, py::handle is_missing)
@@ -160,6 +153,7 @@ void FieldBatch::take_objects(py::handle values, py::handle is_missing)
     }
 
     const auto n = static_cast<std::size_t>(PyList_GET_SIZE(elements.ptr()));
+    size_ = n;
     fields_.resize(n);
     absent_.assign(n, 0);
     for (std::size_t i = 0; i < n; ++i) {

@@ -130,20 +130,23 @@ ReadOptions read_options(const std::string &settings)
     }
 }
 
+// Fields read by one call of the runtime, and the most a numpy array's block converts at once.
+constexpr std::size_t kBlock = 1024;
+
 // Reads the batch in blocks without the GIL, its parts on up to `threads` threads;
 // store(i, reading) files each reading, each field's by one thread only.
 template <class Store>
 void read_blocks(const Runtime &rt, const InputFormat &format, const Locale &loc,
                  const ReadOptions &options, const FieldBatch &batch, std::size_t threads, Store store)
 {
-    constexpr std::size_t kBlock = 1024;
     py::gil_scoped_release unlocked;
     python::for_each_part(batch.size(), threads, [&](std::size_t begin, std::size_t end) {
         std::vector<Reading> out(std::min(kBlock, end - begin));
+        python::FieldScratch scratch;
         for (std::size_t start = begin; start < end; start += kBlock) {
             std::size_t count = std::min(kBlock, end - start);
             std::span<Reading> block(out.data(), count);
-            rt.read(format, batch.fields().subspan(start, count), loc, block, options);
+            rt.read(format, batch.block(start, count, scratch), loc, block, options);
             for (std::size_t k = 0; k < count; ++k)
                 store(start + k, block[k]);
         }
@@ -168,7 +171,7 @@ py::tuple read_batch(py::handle values, const std::string &format, const std::st
                      const std::string &settings, py::handle is_missing, std::size_t threads)
 {
     Request r = request(format, locale_name, settings);
-    FieldBatch batch(values, is_missing, threads);
+    FieldBatch batch(values, is_missing);
     const auto n = static_cast<py::ssize_t>(batch.size());
     py::array_t<double> numbers(n);
     py::array_t<std::uint8_t> reasons(n);
@@ -191,7 +194,7 @@ py::tuple read_minor_batch(py::handle values, const std::string &format,
                            py::handle is_missing, std::size_t threads)
 {
     Request r = request(format, locale_name, settings);
-    FieldBatch batch(values, is_missing, threads);
+    FieldBatch batch(values, is_missing);
     const auto n = static_cast<py::ssize_t>(batch.size());
     py::array_t<std::int64_t> units(n);
     py::array_t<std::uint8_t> reasons(n);
@@ -336,7 +339,7 @@ py::tuple read_any_batch(py::handle values, const std::string &locale_name, cons
                          std::size_t threads)
 {
     const service::AnyRead &any = any_request(locale_name, settings, default_currency);
-    FieldBatch batch(values, is_missing, threads);
+    FieldBatch batch(values, is_missing);
     const std::size_t n = batch.size();
     py::array_t<double> numbers(static_cast<py::ssize_t>(n));
     py::array_t<std::uint8_t> reasons(static_cast<py::ssize_t>(n));
@@ -346,17 +349,23 @@ py::tuple read_any_batch(py::handle values, const std::string &locale_name, cons
     {
         py::gil_scoped_release unlocked;
         python::for_each_part(n, threads, [&](std::size_t begin, std::size_t end) {
-            for (std::size_t i = begin; i < end; ++i) {
-                number[i] = std::numeric_limits<double>::quiet_NaN();
-                if (batch.absent(i)) {
-                    reason[i] = static_cast<std::uint8_t>(Reason::absent);
-                    continue;
-                }
-                CurrencyReading r = any.read(batch.fields()[i]);
-                reason[i] = static_cast<std::uint8_t>(reason_of(r.reading.missing));
-                if (r.reading.has_value()) {
-                    number[i] = r.reading.value;
-                    currencies[i] = r.currency;
+            python::FieldScratch scratch;
+            for (std::size_t start = begin; start < end; start += kBlock) {
+                std::size_t count = std::min(kBlock, end - start);
+                std::span<const std::string_view> fields = batch.block(start, count, scratch);
+                for (std::size_t k = 0; k < count; ++k) {
+                    const std::size_t i = start + k;
+                    number[i] = std::numeric_limits<double>::quiet_NaN();
+                    if (batch.absent(i)) {
+                        reason[i] = static_cast<std::uint8_t>(Reason::absent);
+                        continue;
+                    }
+                    CurrencyReading r = any.read(fields[k]);
+                    reason[i] = static_cast<std::uint8_t>(reason_of(r.reading.missing));
+                    if (r.reading.has_value()) {
+                        number[i] = r.reading.value;
+                        currencies[i] = r.currency;
+                    }
                 }
             }
         });
