@@ -98,7 +98,8 @@ def wait_for_file(path, processes, process, seconds=60):
 
 @pytest.fixture(scope="module")
 def cluster(tmp_path_factory, build_dir):
-    """(client, the workers' environment, the ledger folder) of a running cluster."""
+    """(client, the workers' environment, the temporary folder, the processes) of a running
+    cluster."""
     folder = tmp_path_factory.mktemp("cluster")
     environment = dict(os.environ)
     environment.update(
