@@ -29,3 +29,14 @@ def input_format_count(source_dir):
 @pytest.fixture(scope="session")
 def build_dir(source_dir):
     return Path(os.environ.get("MONRD_TEST_BUILD_DIR", source_dir / "build"))
+
+
+def listening_sockets(pids):
+    """(pid, address) of every socket that listens, of the processes and all their children."""
+    psutil = pytest.importorskip("psutil")
+    found = []
+    for pid in pids:
+        leader = psutil.Process(pid)
+        for p in [leader] + leader.children(recursive=True):
+            found += [(p.pid, c.laddr) for c in p.connections(kind="inet") if c.status == psutil.CONN_LISTEN]
+    return found

@@ -1,10 +1,12 @@
 """monrd.dask on a cluster of worker processes on this machine, against the single-process read."""
 
 import ast
+import os
 
 import numpy as np
 import pandas as pd
 import pytest
+from conftest import listening_sockets
 
 dd = pytest.importorskip("dask.dataframe")
 distributed = pytest.importorskip("distributed")
@@ -19,10 +21,18 @@ N = 300_000
 @pytest.fixture(scope="module")
 def client():
     # Worker processes that listen on this machine only; the cluster stops with the module.
+    # Every process serves HTTP as well (health, metrics), by default on every interface.
     with distributed.LocalCluster(n_workers=2, threads_per_worker=2, processes=True,
-                                  host="127.0.0.1", dashboard_address=None,
+                                  host="127.0.0.1", dashboard_address="127.0.0.1:0",
+                                  worker_dashboard_address="127.0.0.1:0",
                                   protocol="tcp") as cluster, distributed.Client(cluster) as c:
         yield c
+
+
+def test_the_cluster_listens_on_this_machine_only(client):
+    listening = listening_sockets([os.getpid()])  # the scheduler's thread and the worker processes
+    assert len({pid for pid, _ in listening}) == 3, listening
+    assert all(address.ip == "127.0.0.1" for _, address in listening), listening
 
 
 @pytest.fixture(scope="module")

@@ -19,6 +19,7 @@ import time
 import numpy as np
 import pandas as pd
 import pytest
+from conftest import listening_sockets
 
 pytest.importorskip("distributed")
 
@@ -164,14 +165,8 @@ def ledger(cluster):
 
 
 def test_every_process_of_the_cluster_listens_on_this_machine_only(cluster):
-    psutil = pytest.importorskip("psutil")
     _, _, _, processes = cluster
-    listening = []
-    for _, process, _ in processes.started:
-        leader = psutil.Process(process.pid)
-        for p in [leader] + leader.children(recursive=True):  # a nanny's worker as well
-            listening += [(p.pid, c.laddr) for c in p.connections(kind="inet")
-                          if c.status == psutil.CONN_LISTEN]
+    listening = listening_sockets([process.pid for _, process, _ in processes.started])  # nannies' workers too
     assert listening and all(address.ip == "127.0.0.1" for _, address in listening), listening
 
 
