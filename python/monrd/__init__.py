@@ -19,7 +19,8 @@ in other conventions.
 named by each field's own forms ("€", "US$", "CHF") and never guessed.
 
 One runtime serves the whole process, made on first use and shared by all threads; a batch is
-read without the GIL. ``monrd.dask`` reads Dask columns partition by partition.
+read without the GIL, and a large one on several cores with ``threads=N``. ``monrd.dask``
+reads Dask columns partition by partition.
 """
 
 from ._errors import Error, InputFormatError, LocaleError, ReadError, UnknownInputFormat

@@ -184,7 +184,7 @@ def _thread_count(threads):
         raise ValueError(f"threads: 1 or more, or 0 for every core, not {threads}")
     if threads == 0:
         return len(os.sched_getaffinity(0)) if hasattr(os, "sched_getaffinity") else (os.cpu_count() or 1)
-    return int(threads)
+    return min(int(threads), 1 << 20)  # beyond any batch's parts (one per 8192 fields), and a size_t
 
 
 def _options_doc():

@@ -184,6 +184,6 @@ def test_bad_thread_counts_are_a_value_error(read, threads):
 def test_thread_counts_as_numpy_integers_and_beyond_the_work():
     values = mixed_fields(20_000, seed=9)
     expected = monrd.read(values, "NLMNLEUR", locale="de_DE.UTF-8")
-    for threads in (np.int64(3), 1000):
+    for threads in (np.int64(3), 1000, 10**30):
         np.testing.assert_array_equal(monrd.read(values, "NLMNLEUR", locale="de_DE.UTF-8",
                                                  threads=threads), expected)
