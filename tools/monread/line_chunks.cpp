@@ -1,0 +1,98 @@
+#include "line_chunks.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace monread {
+
+std::size_t LineChunker::read_more(std::string &to, std::size_t n)
+{
+    std::size_t had = to.size();
+    to.resize(had + n);
+    std::size_t got = 0;
+    while (!eof_ && got == 0) {
+        if (stop_ != nullptr && *stop_ != 0) {
+            eof_ = true;
+            break;
+        }
+        ssize_t r = ::read(fd_, to.data() + had, n);
+        if (r > 0)
+            got = static_cast<std::size_t>(r);
+        else if (r < 0 && errno == EINTR)
+            continue;
+        else {
+            error_ = r < 0 ? errno : 0;
+            eof_ = true;
+        }
+    }
+    to.resize(had + got);
+    offset_ += got;
+    return got;
+}
+
+bool LineChunker::next(LineChunkInput &chunk)
+{
+    std::string &bytes = chunk.bytes;
+    bytes.swap(carry_);
+    carry_.clear();
+    chunk.long_line = false;
+    // Until the chunk holds a "\n" past its first chunk_ bytes or the input ends. A line not
+    // ended within kWholeLineBytes is long: only its start is kept.
+    std::size_t target = chunk_;
+    const char *newline = nullptr;
+    for (;;) {
+        while (bytes.size() < target && !eof_)
+            read_more(bytes, target - bytes.size());
+        if (stop_ != nullptr && *stop_ != 0)
+            return false;  // the line begun is no whole line
+        newline = static_cast<const char *>(::memrchr(bytes.data(), '\n', bytes.size()));
+        if (newline != nullptr || eof_)
+            break;
+        if (bytes.size() >= kWholeLineBytes)
+            return take_long_line(chunk);
+        target = bytes.size() + chunk_;
+    }
+    // After a read error what was read is the input, as LineReader has it.
+    if (newline != nullptr) {
+        std::size_t end = static_cast<std::size_t>(newline - bytes.data()) + 1;
+        carry_.assign(bytes, end);
+        bytes.resize(end);
+    }
+    chunk.end_offset = offset_ - carry_.size();
+    return !bytes.empty();
+}
+
+// bytes is the start of a line with no "\n" in its first kWholeLineBytes: its size is counted up
+// to its "\n", and what follows starts the next chunk.
+bool LineChunker::take_long_line(LineChunkInput &chunk)
+{
+    std::string &bytes = chunk.bytes;
+    std::size_t size = bytes.size();
+    char last = bytes.back();
+    bytes.resize(kLongLineKept);
+    std::string more;
+    for (;;) {
+        more.clear();
+        if (read_more(more, chunk_) == 0)
+            break;
+        auto *newline = static_cast<const char *>(std::memchr(more.data(), '\n', more.size()));
+        std::size_t count = newline != nullptr ? static_cast<std::size_t>(newline - more.data()) : more.size();
+        if (count > 0)
+            last = more[count - 1];
+        size += count;
+        if (newline != nullptr) {
+            carry_.assign(more, count + 1);
+            break;
+        }
+    }
+    if (stop_ != nullptr && *stop_ != 0)
+        return false;
+    chunk.long_line = true;
+    chunk.long_size = size - (last == '\r');
+    chunk.end_offset = offset_ - carry_.size();
+    return true;
+}
+
+}  // namespace monread
