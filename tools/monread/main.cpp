@@ -396,7 +396,7 @@ int run(int argc, char **argv)
     ValueStyle style = line.output == "fixed" ? ValueStyle::fixed : ValueStyle::shortest;
     if (line.csv.enabled) {
         CsvRunSettings settings{*runtime, *locale, format, read_opts, any_locale ? &*any_locale : nullptr,
-                                any_options, style, fd, input_name, progress_choice(line)};
+                                any_options, style, fd, input_name, progress_choice(line), line.jobs};
         int status = run_csv(line.csv, settings, out);
         if (fd != STDIN_FILENO)
             ::close(fd);
