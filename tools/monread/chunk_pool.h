@@ -4,7 +4,10 @@
 // bounds the memory whatever the input.
 #pragma once
 
+#include <pthread.h>
+
 #include <condition_variable>
+#include <csignal>
 #include <cstddef>
 #include <exception>
 #include <functional>
@@ -54,7 +57,7 @@ public:
             ++next_;
         }
         if (workers_.size() < threads_ && workers_.size() < next_ - oldest_)
-            workers_.emplace_back([this] { run(); });
+            start_worker();
         to_run_.notify_one();
     }
 
@@ -77,6 +80,19 @@ public:
     }
 
 private:
+    // The stop signals go to the calling thread, whose reads they interrupt: a worker is
+    // started with them blocked, and keeps that mask.
+    void start_worker()
+    {
+        sigset_t stops, before;
+        sigemptyset(&stops);
+        for (int s : {SIGINT, SIGTERM, SIGHUP})
+            sigaddset(&stops, s);
+        ::pthread_sigmask(SIG_BLOCK, &stops, &before);
+        workers_.emplace_back([this] { run(); });
+        ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    }
+
     void run()
     {
         for (;;) {

@@ -104,13 +104,13 @@ public:
     {
     }
 
-    // A table for the rows of one chunk, read on another thread: the columns as resolved is
-    // placed them, nothing counted yet, the rows written to out. A last row without a line break
+    // A table for the rows of one chunk, read on another thread: the columns as resolved placed
+    // them, nothing counted yet, the rows written to out. A last row without a line break
     // that is the chunk's first row leaves its ending open: the row before it is in another chunk.
     Table(const Table &resolved, Output &out)
         : csv_(resolved.csv_), settings_(resolved.settings_), dialect_(resolved.dialect_), quoting_(dialect_),
           columns_(resolved.columns_), out_(out), order_(resolved.order_), resolved_(true),
-          any_text_(settings_.runtime, settings_.style), ending_known_(true), in_chunk_(true)
+          any_text_(settings_.runtime, settings_.style), ending_known_(true), in_chunk_(true), whole_chunks_(true)
     {
         for (Column &c : columns_)
             c.missing = c.refused = c.cut = 0;
@@ -118,8 +118,10 @@ public:
 
     bool row(const CsvRow &row) override
     {
-        if (stop_signal() != 0)
-            return false;  // a signal: the rows written so far are the output
+        // A signal: the rows written so far are the output. Rows that come in chunks were read
+        // before it came, and are all written.
+        if (!whole_chunks_ && stop_signal() != 0)
+            return false;
         if (!ending_known_ || !row.last)
             ending_ = row.ending;  // a last row without a line break ends as the one before it
         ending_known_ = true;
@@ -141,6 +143,7 @@ public:
 
     std::uint64_t rows() const noexcept { return rows_; }
     bool resolved() const noexcept { return resolved_; }
+    void write_whole_chunks() noexcept { whole_chunks_ = true; }
     CsvRow::Ending ending() const noexcept { return ending_; }
     bool open_ending() const noexcept { return open_ending_; }
 
@@ -359,6 +362,7 @@ private:
     CsvRow::Ending ending_ = CsvRow::Ending::lf;
     bool ending_known_ = false;
     bool in_chunk_ = false;
+    bool whole_chunks_ = false;  // the input comes in chunks read before any signal: all written
     bool ending_here_ = false;  // a row with a line break was read by this table
     bool open_ending_ = false;  // the last row's ending is the chunk before's
     std::uint64_t rows_ = 0;  // data rows
@@ -467,6 +471,7 @@ TableRead read_in_chunks(const CsvCommandLine &csv, int fd, std::size_t jobs, Ta
     chunker.stop_when(stop_signal_number);
     TableChunkInput first;
     bool more = true;
+    table.write_whole_chunks();
     while (!table.resolved() && read.parsed && stop_signal() == 0) {
         if (!chunker.next(first)) {
             more = false;
@@ -488,7 +493,7 @@ TableRead read_in_chunks(const CsvCommandLine &csv, int fd, std::size_t jobs, Ta
     if (more && read.parsed && stop_signal() == 0) {
         ChunkPool<TableChunk> pool(jobs, 2 * jobs, [&](TableChunk &c) { parse_chunk(c, table, csv); });
         TableChunkInput *cut = nullptr;
-        bool ended = false;  // by a malformed row, a signal, or the output failing
+        bool ended = false;  // by a malformed row or the output failing
         auto write_oldest = [&] {
             TableChunk &c = pool.oldest();
             if (!ended) {

@@ -45,9 +45,15 @@ bool LineChunker::next(LineChunkInput &chunk)
     for (;;) {
         while (bytes.size() < target && !eof_)
             read_more(bytes, target - bytes.size());
-        if (stop_ != nullptr && *stop_ != 0)
-            return false;  // the line begun is no whole line
         newline = static_cast<const char *>(::memrchr(bytes.data(), '\n', bytes.size()));
+        if (stop_ != nullptr && *stop_ != 0) {
+            // The whole lines read are read; the line begun is none, and nothing more is read.
+            if (newline == nullptr)
+                return false;
+            bytes.resize(static_cast<std::size_t>(newline - bytes.data()) + 1);
+            chunk.end_offset = offset_;
+            return true;
+        }
         if (newline != nullptr || eof_)
             break;
         if (bytes.size() >= kWholeLineBytes)

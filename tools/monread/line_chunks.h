@@ -28,7 +28,8 @@ class LineChunker {
 public:
     LineChunker(int fd, std::size_t chunk_bytes) : fd_(fd), chunk_(chunk_bytes < 1 ? 1 : chunk_bytes) {}
 
-    // A read interrupted while *flag is not 0 ends the input there; the line begun is dropped.
+    // A read interrupted while *flag is not 0 ends the input there: the whole lines read so far
+    // make the last chunk, the line begun is dropped.
     void stop_when(const volatile std::sig_atomic_t &flag) noexcept { stop_ = &flag; }
 
     // The next chunk into chunk; false at the end of the input, on a read error or once stopped.

@@ -1,6 +1,7 @@
 // monread's line mode on several threads: the input in chunks of whole lines, each read by a
 // reader of its own into memory, the outputs written in the input's order. What comes out, the
-// counts and the messages are those of one thread reading the lines one by one.
+// counts and the messages are those of one thread reading the lines one by one. A signal ends
+// the reading of the input: the chunks read before it are read whole and written.
 #pragma once
 
 #include <array>
@@ -26,7 +27,6 @@ struct LineChunk {
     LineChunkInput input;
     std::string output;
     LineCounts counts;
-    bool stopped = false;  // a signal came before its last line was read
 };
 
 // Reads one chunk's lines with a reader writing into the chunk's output.
@@ -34,7 +34,6 @@ template <class MakeReader>
 void read_line_chunk(LineChunk &chunk, MakeReader &make_reader)
 {
     chunk.output.clear();
-    chunk.stopped = false;
     Output out(&chunk.output);
     auto reader = make_reader(out);
     if (chunk.input.long_line) {
@@ -44,7 +43,7 @@ void read_line_chunk(LineChunk &chunk, MakeReader &make_reader)
         std::array<std::string_view, kBatch> batch;
         std::size_t n = 0;
         std::string_view rest = chunk.input.bytes;
-        while (!rest.empty() && !chunk.stopped) {
+        while (!rest.empty()) {
             std::size_t newline = rest.find('\n');
             std::string_view raw = rest.substr(0, newline);
             rest.remove_prefix(newline == std::string_view::npos ? rest.size() : newline + 1);
@@ -59,11 +58,9 @@ void read_line_chunk(LineChunk &chunk, MakeReader &make_reader)
             if (n == kBatch) {
                 reader.read_batch(batch);
                 n = 0;
-                chunk.stopped = stop_signal() != 0;  // between batches, as with one thread
             }
         }
-        if (!chunk.stopped)
-            reader.read_batch(std::span(batch).first(n));
+        reader.read_batch(std::span(batch).first(n));
     }
     out.flush();
     chunk.counts = {reader.fields(), reader.cut(), reader.refused(), 0};
@@ -79,7 +76,7 @@ LineCounts read_lines_in_chunks(int fd, std::size_t jobs, std::size_t chunk_byte
     LineChunker chunker(fd, chunk_bytes);
     chunker.stop_when(stop_signal_number);
     LineCounts total;
-    bool ended = false;  // by a signal inside a chunk, or by the output failing
+    bool ended = false;  // by the output failing
     auto write_oldest = [&] {
         LineChunk &c = pool.oldest();
         if (!ended) {
@@ -87,7 +84,7 @@ LineCounts read_lines_in_chunks(int fd, std::size_t jobs, std::size_t chunk_byte
             total.fields += c.counts.fields;
             total.cut += c.counts.cut;
             total.refused += c.counts.refused;
-            ended = c.stopped || out.error() != 0;
+            ended = out.error() != 0;
             if (progress)
                 progress->update(c.input.end_offset, total.fields);
         }

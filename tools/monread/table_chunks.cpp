@@ -67,10 +67,16 @@ bool TableChunker::next(TableChunkInput &chunk)
     for (;;) {
         while (bytes.size() < target && !eof_)
             read_more(bytes, target - bytes.size());
-        if (stopped())
-            return false;  // the row begun is dropped, as a parse stopped between rows drops it
         if (first_ && skip == 0 && std::string_view(bytes).starts_with(CsvParser::kByteOrderMark))
             skip = 3;
+        if (stopped()) {
+            // The whole rows read are read; the row begun is dropped, and nothing more is read.
+            boundary = last_row_boundary(bytes, quote_, skip);
+            bytes.resize(boundary);
+            first_ = false;
+            chunk.end_offset = offset_;
+            return boundary > 0;
+        }
         if (eof_ && error_ == 0) {
             boundary = bytes.size();  // the rest is the last chunk, whatever it ends with
             break;

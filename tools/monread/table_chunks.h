@@ -38,8 +38,8 @@ public:
     }
     void stop_when(const volatile std::sig_atomic_t &flag) noexcept { stop_ = &flag; }
 
-    // The next chunk; false at the end of the input, on a read error (after what was read
-    // before it up to a boundary) or once stopped.
+    // The next chunk; false at the end of the input, or after a read error or a stop (the rows
+    // read whole before either make the last chunk).
     bool next(TableChunkInput &chunk);
     int error() const noexcept { return error_; }
     bool stopped() const noexcept { return stop_ != nullptr && *stop_ != 0; }
