@@ -35,7 +35,7 @@ std::size_t LineChunker::read_more(std::string &to, std::size_t n)
 bool LineChunker::next(LineChunkInput &chunk)
 {
     std::string &bytes = chunk.bytes;
-    bytes.swap(carry_);
+    bytes.assign(carry_);  // into the slot's own buffer, which keeps its room from chunk to chunk
     carry_.clear();
     chunk.long_line = false;
     // Until the chunk holds a "\n" past its first chunk_ bytes or the input ends. A line not

@@ -31,6 +31,7 @@ public:
     // A chunk without a boundary grows to this many chunks before it is handed on cut; rows
     // this long are rare, and a parse of one goes on in one piece, with flat memory.
     static constexpr std::size_t kUncutChunks = 4;
+    static constexpr std::size_t kFirstChunkBytes = std::size_t{64} << 10;
 
     TableChunker(int fd, char quote, std::size_t chunk_bytes)
         : fd_(fd), quote_(quote), chunk_(chunk_bytes < 1 ? 1 : chunk_bytes)

@@ -75,6 +75,8 @@ TableText random_table(std::mt19937 &random)
     std::size_t bad_row = random() % 3 == 0 ? random() % (rows + 1) : rows + 1;
     std::string ending = pick(kEndings);  // most files keep one kind, some mix them
     bool mixed = random() % 3 == 0;
+    if (random() % 4 == 0)
+        table.text += pick(kEndings) + pick(kEndings);  // blank lines before the header
     table.text += "id,amount,note\n";
     for (std::size_t row = 0; row < rows; ++row) {
         if (random() % 20 == 0)
