@@ -491,7 +491,12 @@ TableRead read_in_chunks(const CsvCommandLine &csv, int fd, std::size_t jobs, Ta
     read.error = parser.error();
     std::uint64_t rows_before = parser.rows();
     if (more && read.parsed && stop_signal() == 0) {
-        ChunkPool<TableChunk> pool(jobs, 2 * jobs, [&](TableChunk &c) { parse_chunk(c, table, csv); });
+        // The workers copy their tables from one that stays as it is, while this thread adds
+        // up the counts in table.
+        std::string unused;
+        Output no_output(&unused);
+        const Table layout(table, no_output);
+        ChunkPool<TableChunk> pool(jobs, 2 * jobs, [&](TableChunk &c) { parse_chunk(c, layout, csv); });
         TableChunkInput *cut = nullptr;
         bool ended = false;  // by a malformed row or the output failing
         auto write_oldest = [&] {
