@@ -1,36 +1,8 @@
 #include "line_chunks.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 
 namespace monread {
-
-std::size_t LineChunker::read_more(std::string &to, std::size_t n)
-{
-    std::size_t had = to.size();
-    to.resize(had + n);
-    std::size_t got = 0;
-    while (!eof_ && got == 0) {
-        if (stop_ != nullptr && *stop_ != 0) {
-            eof_ = true;
-            break;
-        }
-        ssize_t r = ::read(fd_, to.data() + had, n);
-        if (r > 0)
-            got = static_cast<std::size_t>(r);
-        else if (r < 0 && errno == EINTR)
-            continue;
-        else {
-            error_ = r < 0 ? errno : 0;
-            eof_ = true;
-        }
-    }
-    to.resize(had + got);
-    offset_ += got;
-    return got;
-}
 
 bool LineChunker::next(LineChunkInput &chunk)
 {
@@ -43,18 +15,18 @@ bool LineChunker::next(LineChunkInput &chunk)
     std::size_t target = chunk_;
     const char *newline = nullptr;
     for (;;) {
-        while (bytes.size() < target && !eof_)
-            read_more(bytes, target - bytes.size());
+        while (bytes.size() < target && !input_.ended())
+            input_.read_more(bytes, target - bytes.size());
         newline = static_cast<const char *>(::memrchr(bytes.data(), '\n', bytes.size()));
-        if (stop_ != nullptr && *stop_ != 0) {
+        if (input_.stopped()) {
             // The whole lines read are read; the line begun is none, and nothing more is read.
             if (newline == nullptr)
                 return false;
             bytes.resize(static_cast<std::size_t>(newline - bytes.data()) + 1);
-            chunk.end_offset = offset_;
+            chunk.end_offset = input_.offset();
             return true;
         }
-        if (newline != nullptr || eof_)
+        if (newline != nullptr || input_.ended())
             break;
         if (bytes.size() >= kWholeLineBytes)
             return take_long_line(chunk);
@@ -66,7 +38,7 @@ bool LineChunker::next(LineChunkInput &chunk)
         carry_.assign(bytes, end);
         bytes.resize(end);
     }
-    chunk.end_offset = offset_ - carry_.size();
+    chunk.end_offset = input_.offset() - carry_.size();
     return !bytes.empty();
 }
 
@@ -81,7 +53,7 @@ bool LineChunker::take_long_line(LineChunkInput &chunk)
     std::string more;
     for (;;) {
         more.clear();
-        if (read_more(more, chunk_) == 0)
+        if (input_.read_more(more, chunk_) == 0)
             break;
         auto *newline = static_cast<const char *>(std::memchr(more.data(), '\n', more.size()));
         std::size_t count = newline != nullptr ? static_cast<std::size_t>(newline - more.data()) : more.size();
@@ -93,11 +65,11 @@ bool LineChunker::take_long_line(LineChunkInput &chunk)
             break;
         }
     }
-    if (stop_ != nullptr && *stop_ != 0)
+    if (input_.stopped())
         return false;
     chunk.long_line = true;
     chunk.long_size = size - (last == '\r');
-    chunk.end_offset = offset_ - carry_.size();
+    chunk.end_offset = input_.offset() - carry_.size();
     return true;
 }
 

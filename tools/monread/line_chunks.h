@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "chunk_input.h"
+
 namespace monread {
 
 // LineReader's defaults: a line is whole when shorter than its buffer, else its first
@@ -26,28 +28,22 @@ struct LineChunkInput {
 
 class LineChunker {
 public:
-    LineChunker(int fd, std::size_t chunk_bytes) : fd_(fd), chunk_(chunk_bytes < 1 ? 1 : chunk_bytes) {}
+    LineChunker(int fd, std::size_t chunk_bytes) : input_(fd), chunk_(chunk_bytes < 1 ? 1 : chunk_bytes) {}
 
     // A read interrupted while *flag is not 0 ends the input there: the whole lines read so far
     // make the last chunk, the line begun is dropped.
-    void stop_when(const volatile std::sig_atomic_t &flag) noexcept { stop_ = &flag; }
+    void stop_when(const volatile std::sig_atomic_t &flag) noexcept { input_.stop_when(flag); }
 
     // The next chunk into chunk; false at the end of the input, on a read error or once stopped.
     bool next(LineChunkInput &chunk);
-    int error() const noexcept { return error_; }
+    int error() const noexcept { return input_.error(); }
 
 private:
-    // Appends up to n bytes read; 0 at the end (or an error, or a stop).
-    std::size_t read_more(std::string &to, std::size_t n);
     bool take_long_line(LineChunkInput &chunk);
 
-    int fd_;
+    ChunkInput input_;
     std::size_t chunk_;
     std::string carry_;  // the start of the line after the last chunk
-    std::uint64_t offset_ = 0;  // bytes read so far
-    bool eof_ = false;
-    int error_ = 0;
-    const volatile std::sig_atomic_t *stop_ = nullptr;
 };
 
 // Where a line of a chunk is read: the line without one "\r" before its "\n", or for a long line

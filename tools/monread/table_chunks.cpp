@@ -1,10 +1,7 @@
 #include "table_chunks.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <bit>
-#include <cerrno>
 #include <cstring>
 
 #include "csv_parser.h"
@@ -54,31 +51,6 @@ std::size_t last_row_boundary(std::string_view bytes, char quote, std::size_t sk
     return 0;
 }
 
-std::size_t TableChunker::read_more(std::string &to, std::size_t n)
-{
-    std::size_t had = to.size();
-    to.resize(had + n);
-    std::size_t got = 0;
-    while (!eof_ && got == 0) {
-        if (stopped()) {
-            eof_ = true;
-            break;
-        }
-        ssize_t r = ::read(fd_, to.data() + had, n);
-        if (r > 0)
-            got = static_cast<std::size_t>(r);
-        else if (r < 0 && errno == EINTR)
-            continue;
-        else {
-            error_ = r < 0 ? errno : 0;
-            eof_ = true;
-        }
-    }
-    to.resize(had + got);
-    offset_ += got;
-    return got;
-}
-
 bool TableChunker::next(TableChunkInput &chunk)
 {
     std::string &bytes = chunk.bytes;
@@ -92,8 +64,8 @@ bool TableChunker::next(TableChunkInput &chunk)
     std::size_t target = first_ ? std::min(chunk_, kFirstChunkBytes) : chunk_;
     std::size_t boundary = 0;
     for (;;) {
-        while (bytes.size() < target && !eof_)
-            read_more(bytes, target - bytes.size());
+        while (bytes.size() < target && !input_.ended())
+            input_.read_more(bytes, target - bytes.size());
         if (first_ && skip == 0 && std::string_view(bytes).starts_with(CsvParser::kByteOrderMark))
             skip = 3;
         if (stopped()) {
@@ -101,15 +73,15 @@ bool TableChunker::next(TableChunkInput &chunk)
             boundary = last_row_boundary(bytes, quote_, skip);
             bytes.resize(boundary);
             first_ = false;
-            chunk.end_offset = offset_;
+            chunk.end_offset = input_.offset();
             return boundary > 0;
         }
-        if (eof_ && error_ == 0) {
+        if (input_.ended() && input_.error() == 0) {
             boundary = bytes.size();  // the rest is the last chunk, whatever it ends with
             break;
         }
         boundary = last_row_boundary(bytes, quote_, skip);
-        if (boundary > 0 || eof_)
+        if (boundary > 0 || input_.ended())
             break;  // after a read error, the rows up to the last boundary are all there is
         if (bytes.size() >= kUncutChunks * chunk_) {
             chunk.cut = true;
@@ -121,7 +93,7 @@ bool TableChunker::next(TableChunkInput &chunk)
     first_ = false;
     carry_.assign(bytes, boundary);
     bytes.resize(boundary);
-    chunk.end_offset = offset_ - carry_.size();
+    chunk.end_offset = input_.offset() - carry_.size();
     return !bytes.empty();
 }
 

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "chunk_input.h"
+
 namespace monread {
 
 struct TableChunkInput {
@@ -34,29 +36,23 @@ public:
     static constexpr std::size_t kFirstChunkBytes = std::size_t{64} << 10;
 
     TableChunker(int fd, char quote, std::size_t chunk_bytes)
-        : fd_(fd), quote_(quote), chunk_(chunk_bytes < 1 ? 1 : chunk_bytes)
+        : input_(fd), quote_(quote), chunk_(chunk_bytes < 1 ? 1 : chunk_bytes)
     {
     }
-    void stop_when(const volatile std::sig_atomic_t &flag) noexcept { stop_ = &flag; }
+    void stop_when(const volatile std::sig_atomic_t &flag) noexcept { input_.stop_when(flag); }
 
     // The next chunk; false at the end of the input, or after a read error or a stop (the rows
     // read whole before either make the last chunk).
     bool next(TableChunkInput &chunk);
-    int error() const noexcept { return error_; }
-    bool stopped() const noexcept { return stop_ != nullptr && *stop_ != 0; }
+    int error() const noexcept { return input_.error(); }
+    bool stopped() const noexcept { return input_.stopped(); }
 
 private:
-    std::size_t read_more(std::string &to, std::size_t n);
-
-    int fd_;
+    ChunkInput input_;
     char quote_;
     std::size_t chunk_;
-    std::string carry_;
-    std::uint64_t offset_ = 0;
+    std::string carry_;  // the start of the row after the last chunk
     bool first_ = true;
-    bool eof_ = false;
-    int error_ = 0;
-    const volatile std::sig_atomic_t *stop_ = nullptr;
 };
 
 }  // namespace monread
