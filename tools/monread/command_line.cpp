@@ -15,14 +15,32 @@ struct ValueOption {
     std::optional<std::string> CommandLine::*target;
 };
 
-constexpr std::array<ValueOption, 6> kValueOptions = {{
+constexpr std::array<ValueOption, 7> kValueOptions = {{
     {"--locale", &CommandLine::locale},
     {"--encoding", &CommandLine::encoding},
     {"--input", &CommandLine::input},
     {"--modules", &CommandLine::modules},
     {"--output", &CommandLine::output},
     {"--default-currency", &CommandLine::default_currency},
+    {"--jobs", &CommandLine::jobs_text},
 }};
+
+constexpr std::size_t kMostJobs = 1024;
+
+// -j N: a whole number of threads from 1.
+std::size_t jobs_of(const std::string &text)
+{
+    std::size_t n = 0;
+    bool number = !text.empty() && text.size() <= 4;
+    for (char c : text) {
+        number = number && c >= '0' && c <= '9';
+        n = n * 10 + static_cast<std::size_t>(c - '0');
+    }
+    if (!number || n < 1 || n > kMostJobs)
+        throw UsageError("-j/--jobs takes a number of threads from 1 to " + std::to_string(kMostJobs) + ", not \"" +
+                         text + "\"");
+    return n;
+}
 
 struct FlagOption {
     std::string_view name;
@@ -140,6 +158,14 @@ CommandLine parse_command_line(int argc, char **argv)
             line.*option.target = std::string(value);
             matched = true;
         }
+        if (!matched && arg.substr(0, 2) == "-j") {  // -j N or -jN, as make has it
+            if (line.jobs_text)
+                throw UsageError("option --jobs given twice");
+            if (arg.size() == 2 && i + 1 >= argc)
+                throw UsageError("option -j needs a value");
+            line.jobs_text = std::string(arg.size() > 2 ? arg.substr(2) : std::string_view(argv[++i]));
+            matched = true;
+        }
         if (!matched)
             matched = parse_csv_option(argc, argv, i, line.csv);
         if (!matched)
@@ -170,6 +196,8 @@ CommandLine parse_command_line(int argc, char **argv)
 
     if (line.output && *line.output != "fixed" && *line.output != "shortest")
         throw UsageError("--output takes \"fixed\" or \"shortest\", not \"" + *line.output + "\"");
+    if (line.jobs_text)
+        line.jobs = jobs_of(*line.jobs_text);
     if (line.progress && line.no_progress)
         throw UsageError("--progress and --no-progress exclude each other");
     finish_csv_command_line(line);

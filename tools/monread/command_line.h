@@ -36,6 +36,8 @@ struct CommandLine {
     std::optional<std::string> input;    // a file, or "-" for standard input
     std::optional<std::string> modules;  // the module directory (or ":"-separated directories)
     std::optional<std::string> default_currency;  // --default-currency, with --any
+    std::optional<std::string> jobs_text;  // -j N / --jobs N as given
+    std::size_t jobs = 0;  // threads reading a file's lines or rows; 0: as many as gain
     std::optional<std::string> informat;
     std::vector<std::string_view> fields;  // point into argv
     CsvCommandLine csv;

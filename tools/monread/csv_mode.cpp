@@ -14,8 +14,11 @@
 #include "csv_parser.h"
 #include "csv_writer.h"
 #include "cut_limit.h"
+#include "chunk_pool.h"
 #include "exit_status.h"
+#include "jobs.h"
 #include "stop_signal.h"
+#include "table_chunks.h"
 
 namespace monread {
 namespace {
@@ -69,6 +72,21 @@ bool is_number(std::string_view text)
     return true;
 }
 
+void write_ending(Output &out, CsvRow::Ending ending)
+{
+    switch (ending) {
+    case CsvRow::Ending::lf:
+        out.put('\n');
+        break;
+    case CsvRow::Ending::crlf:
+        out.write("\r\n");
+        break;
+    case CsvRow::Ending::cr:
+        out.put('\r');
+        break;
+    }
+}
+
 // One selected column and what its reads came to.
 struct Column {
     ColumnChoice choice;
@@ -86,13 +104,29 @@ public:
     {
     }
 
+    // A table for the rows of one chunk, read on another thread: the columns as resolved placed
+    // them, nothing counted yet, the rows written to out. A last row without a line break
+    // that is the chunk's first row leaves its ending open: the row before it is in another chunk.
+    Table(const Table &resolved, Output &out)
+        : csv_(resolved.csv_), settings_(resolved.settings_), dialect_(resolved.dialect_), quoting_(dialect_),
+          columns_(resolved.columns_), out_(out), order_(resolved.order_), resolved_(true),
+          any_text_(settings_.runtime, settings_.style), ending_known_(true), in_chunk_(true), whole_chunks_(true)
+    {
+        for (Column &c : columns_)
+            c.missing = c.refused = c.cut = 0;
+    }
+
     bool row(const CsvRow &row) override
     {
-        if (stop_signal() != 0)
-            return false;  // a signal: the rows written so far are the output
+        // A signal: the rows written so far are the output. Rows that come in chunks were read
+        // before it came, and are all written.
+        if (!whole_chunks_ && stop_signal() != 0)
+            return false;
         if (!ending_known_ || !row.last)
             ending_ = row.ending;  // a last row without a line break ends as the one before it
         ending_known_ = true;
+        open_ending_ = in_chunk_ && row.last && !ending_here_;
+        ending_here_ = ending_here_ || !row.last;
         if (!resolved_) {
             if (!resolve(row))
                 return false;
@@ -108,6 +142,25 @@ public:
     }
 
     std::uint64_t rows() const noexcept { return rows_; }
+    bool resolved() const noexcept { return resolved_; }
+    void write_whole_chunks() noexcept { whole_chunks_ = true; }
+    CsvRow::Ending ending() const noexcept { return ending_; }
+    bool open_ending() const noexcept { return open_ending_; }
+
+    // What a chunk's table read, after the rows before it: its counts, and the ending its rows
+    // leave for a last row.
+    void add(const Table &chunk)
+    {
+        rows_ += chunk.rows_;
+        for (std::size_t k = 0; k < columns_.size(); ++k) {
+            columns_[k].missing += chunk.columns_[k].missing;
+            columns_[k].refused += chunk.columns_[k].refused;
+            columns_[k].cut += chunk.columns_[k].cut;
+        }
+        if (chunk.ending_here_)
+            ending_ = chunk.ending_;
+    }
+
     const std::string &usage_error() const noexcept { return usage_error_; }
     const std::vector<Column> &columns() const noexcept { return columns_; }
 
@@ -204,17 +257,8 @@ private:
 
     void end_row()
     {
-        switch (ending_) {
-        case CsvRow::Ending::lf:
-            out_.put('\n');
-            break;
-        case CsvRow::Ending::crlf:
-            out_.write("\r\n");
-            break;
-        case CsvRow::Ending::cr:
-            out_.put('\r');
-            break;
-        }
+        if (!open_ending_)
+            write_ending(out_, ending_);
     }
 
     // The header with "<name>_value" beside each chosen column (and "<name>_currency" after it
@@ -317,6 +361,10 @@ private:
     AnyValueText any_text_;
     CsvRow::Ending ending_ = CsvRow::Ending::lf;
     bool ending_known_ = false;
+    bool in_chunk_ = false;
+    bool whole_chunks_ = false;  // the input comes in chunks read before any signal: all written
+    bool ending_here_ = false;  // a row with a line break was read by this table
+    bool open_ending_ = false;  // the last row's ending is the chunk before's
     std::uint64_t rows_ = 0;  // data rows
     std::string usage_error_;
 };
@@ -328,6 +376,170 @@ std::string summary(const Table &table)
         line += "; " + shown(c.choice.column) + ": " + std::to_string(c.missing) + " missing, " +
                 std::to_string(c.refused) + " refused, " + std::to_string(c.cut) + " cut";
     return line;
+}
+
+// How a read of the table ended.
+struct TableRead {
+    int read_error = 0;
+    bool parsed = true;
+    CsvError error;  // with its row counted from the start of the input
+};
+
+// The table fed to one parser as it is read; done: the bytes of the input read before.
+TableRead read_in_one(int fd, Table &table, CsvParser &parser, ProgressBar *progress, std::uint64_t done = 0)
+{
+    TableRead read;
+    std::vector<char> buffer(kChunk);
+    // A signal ends the read between rows; the row the parser holds unfinished is dropped.
+    while (stop_signal() == 0) {
+        ssize_t n = ::read(fd, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            read.read_error = errno;
+            break;
+        }
+        if (n == 0) {
+            read.parsed = parser.finish();
+            break;
+        }
+        done += static_cast<std::uint64_t>(n);
+        if (!parser.feed(std::string_view(buffer.data(), static_cast<std::size_t>(n)))) {
+            read.parsed = false;
+            break;
+        }
+        if (progress)
+            progress->update(done, table.rows());
+    }
+    read.error = parser.error();
+    return read;
+}
+
+// One chunk of rows parsed on a worker thread by a table and parser of its own.
+struct TableChunk {
+    TableChunkInput input;
+    std::string output;
+    std::unique_ptr<Output> out;
+    std::unique_ptr<Table> table;
+    CsvError error;
+    std::uint64_t parsed_rows = 0;  // rows the parser handed on, the header among them
+};
+
+void parse_chunk(TableChunk &chunk, const Table &resolved, const CsvCommandLine &csv)
+{
+    chunk.output.clear();
+    chunk.out = std::make_unique<Output>(&chunk.output);
+    chunk.table = std::make_unique<Table>(resolved, *chunk.out);
+    CsvParser parser(csv.delimiter, csv.quote, *chunk.table);
+    parser.no_byte_order_mark();  // a chunk begins inside the input
+    // Every chunk ends at a row boundary but the last: the end of a parse there ends no row.
+    if (parser.feed(chunk.input.bytes))
+        parser.finish();
+    chunk.out->flush();
+    chunk.error = parser.error();
+    chunk.parsed_rows = parser.rows();
+}
+
+// The rest of the table from a chunk cut inside a row, parsed in one piece on this thread
+// after the rows before it: rows_before the parser rows already handed on.
+TableRead read_rest_in_one(const CsvCommandLine &csv, int fd, const TableChunkInput &cut, Table &table,
+                           std::uint64_t rows_before, Output &out, ProgressBar *progress)
+{
+    Table rest(table, out);
+    CsvParser parser(csv.delimiter, csv.quote, rest);
+    parser.no_byte_order_mark();
+    TableRead read;
+    if (parser.feed(cut.bytes))
+        read = read_in_one(fd, rest, parser, progress, cut.end_offset);
+    else
+        read = {0, false, parser.error()};
+    if (rest.open_ending())
+        write_ending(out, table.ending());
+    table.add(rest);
+    read.error.row += rows_before;
+    return read;
+}
+
+// The table in chunks of whole rows: the chunks up to the first row (the header, which places
+// the columns) fed to parser and written by table, the rest parsed on `jobs` threads, at most
+// 2 × jobs chunks in memory at once, and written in order.
+TableRead read_in_chunks(const CsvCommandLine &csv, int fd, std::size_t jobs, Table &table, CsvParser &parser,
+                         Output &out, ProgressBar *progress)
+{
+    TableRead read;
+    TableChunker chunker(fd, csv.quote, chunk_bytes());
+    chunker.stop_when(stop_signal_number);
+    TableChunkInput first;
+    bool more = true;
+    table.write_whole_chunks();
+    while (!table.resolved() && read.parsed && stop_signal() == 0) {
+        if (!chunker.next(first)) {
+            more = false;
+            if (chunker.error() == 0 && !chunker.stopped())
+                read.parsed = parser.finish();
+            break;
+        }
+        read.parsed = parser.feed(first.bytes);
+        if (progress)
+            progress->update(first.end_offset, table.rows());
+        if (first.cut && read.parsed)  // no boundary to go on from: the rest in one piece
+            return read_in_one(fd, table, parser, progress, first.end_offset);
+    }
+    // The row the first chunks ended with is whole: what follows is no "\n" of its "\r".
+    if (more && read.parsed && stop_signal() == 0)
+        read.parsed = parser.finish();
+    read.error = parser.error();
+    std::uint64_t rows_before = parser.rows();
+    if (more && read.parsed && stop_signal() == 0) {
+        // The workers copy their tables from one that stays as it is, while this thread adds
+        // up the counts in table.
+        std::string unused;
+        Output no_output(&unused);
+        const Table layout(table, no_output);
+        ChunkPool<TableChunk> pool(jobs, 2 * jobs, [&](TableChunk &c) { parse_chunk(c, layout, csv); });
+        TableChunkInput *cut = nullptr;
+        bool ended = false;  // by a malformed row or the output failing
+        auto write_oldest = [&] {
+            TableChunk &c = pool.oldest();
+            if (!ended) {
+                out.write(c.output);
+                if (c.table->open_ending())
+                    write_ending(out, table.ending());
+                table.add(*c.table);
+                if (c.error.kind != CsvError::Kind::none) {
+                    read.parsed = false;
+                    read.error = c.error;
+                    read.error.row += rows_before;
+                    ended = true;
+                }
+                rows_before += c.parsed_rows;
+                ended = ended || out.error() != 0;
+                if (progress)
+                    progress->update(c.input.end_offset, table.rows());
+            }
+            c.table.reset();
+            pool.pop();
+        };
+        while (!ended && stop_signal() == 0) {
+            if (pool.full()) {
+                write_oldest();
+                continue;
+            }
+            if (!chunker.next(pool.free_slot().input))
+                break;
+            if (pool.free_slot().input.cut) {
+                cut = &pool.free_slot().input;
+                break;
+            }
+            pool.submit();
+        }
+        while (!pool.empty())
+            write_oldest();
+        if (cut != nullptr && !ended)
+            return read_rest_in_one(csv, fd, *cut, table, rows_before, out, progress);
+    }
+    read.read_error = chunker.error();
+    return read;
 }
 
 }  // namespace
@@ -356,31 +568,9 @@ int run_csv(const CsvCommandLine &csv, const CsvRunSettings &settings, Output &o
 
     Table table(csv, settings, std::move(columns), out);
     CsvParser parser(csv.delimiter, csv.quote, table);
-    std::vector<char> buffer(kChunk);
-    std::uint64_t done = 0;
-    int read_error = 0;
-    bool parsed = true;
-    // A signal ends the read between rows; the row the parser holds unfinished is dropped.
-    while (stop_signal() == 0) {
-        ssize_t n = ::read(settings.input_fd, buffer.data(), buffer.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            read_error = errno;
-            break;
-        }
-        if (n == 0) {
-            parsed = parser.finish();
-            break;
-        }
-        done += static_cast<std::uint64_t>(n);
-        if (!parser.feed(std::string_view(buffer.data(), static_cast<std::size_t>(n)))) {
-            parsed = false;
-            break;
-        }
-        if (progress)
-            progress->update(done, table.rows());
-    }
+    std::size_t jobs = jobs_for(settings.jobs, settings.input_fd);
+    TableRead read = jobs > 1 ? read_in_chunks(csv, settings.input_fd, jobs, table, parser, out, progress.get())
+                              : read_in_one(settings.input_fd, table, parser, progress.get());
     if (progress)
         progress->finish();
 
@@ -390,11 +580,11 @@ int run_csv(const CsvCommandLine &csv, const CsvRunSettings &settings, Output &o
     }
     bool flushed = out.flush();
     int status = kDone;
-    if (read_error != 0) {
-        complain("cannot read " + settings.input_name + ": " + std::strerror(read_error));
+    if (read.read_error != 0) {
+        complain("cannot read " + settings.input_name + ": " + std::strerror(read.read_error));
         status = kInputOutput;
-    } else if (!parsed && parser.error().kind != CsvError::Kind::stopped) {
-        complain(settings.input_name + ": " + parser.error().message());
+    } else if (!read.parsed && read.error.kind != CsvError::Kind::stopped) {
+        complain(settings.input_name + ": " + read.error.message());
         status = kInputOutput;
     }
     if (!flushed) {

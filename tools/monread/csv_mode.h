@@ -27,6 +27,7 @@ struct CsvRunSettings {
     int input_fd;
     std::string input_name;
     ProgressChoice progress = ProgressChoice::automatic;
+    std::size_t jobs = 0;  // threads parsing the rows (-j); 0: as many as gain
 };
 
 // Runs the table mode and returns monread's exit status; messages go to standard error.

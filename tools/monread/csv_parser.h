@@ -69,6 +69,9 @@ public:
     // and told with the first row.
     static constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
+    // For a parse that begins inside the input, where a byte-order mark would be text.
+    void no_byte_order_mark() noexcept { mark_settled_ = true; }
+
     // Parses the next bytes of the input; false once the parse has stopped (see error()).
     bool feed(std::string_view bytes);
     // The end of the input: the last row, if it had no line break; false on an error.

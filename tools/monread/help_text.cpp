@@ -67,6 +67,11 @@ Options:
                    shared form that could be it (before the locale)
   --progress       show a progress bar on standard error (by default only when it is a
                    terminal and the input a regular file); --no-progress: never
+  -j N, --jobs N   read the lines or table rows of the input on N threads, in chunks;
+                   the output, the counts and the messages are those of -j 1 (default:
+                   every core for a regular file of 2 MB or more, else 1; on a pipe only
+                   with -j, as the output then comes a chunk at a time). Not for
+                   --explain or fields on the command line.
   --help           show this help and exit
   --version        show the version and exit
 

@@ -22,10 +22,12 @@
 #include "exit_status.h"
 #include "explain_report.h"
 #include "help_text.h"
+#include "jobs.h"
 #include "line_reader.h"
 #include "number_text.h"
 #include "monrd/monrd.h"
 #include "output.h"
+#include "parallel_lines.h"
 #include "service/any_reading.h"
 #include "service/locale_rule.h"
 #include "service/read_settings.h"
@@ -239,8 +241,11 @@ std::unique_ptr<ProgressBar> line_progress(int fd, ProgressChoice choice)
 }
 
 // Reads the fields of the command line, else the lines of fd, into the reader; the exit status.
-template <class ReaderType>
-int read_fields(ReaderType &reader, const CommandLine &line, int fd, const std::string &input_name, Output &out)
+// With jobs above 1 the lines are read in chunks on that many threads, each with a reader of
+// its own from make_reader; the counts come back in counts.
+template <class ReaderType, class MakeReader>
+int read_fields(ReaderType &reader, const CommandLine &line, int fd, const std::string &input_name, Output &out,
+                std::size_t jobs, MakeReader make_reader, LineCounts &counts)
 {
     int status = kDone;
     if (!line.fields.empty()) {
@@ -249,6 +254,16 @@ int read_fields(ReaderType &reader, const CommandLine &line, int fd, const std::
                 break;
             reader.field(field, field.size());
         }
+    } else if (jobs > 1) {
+        std::unique_ptr<ProgressBar> progress = line_progress(fd, progress_choice(line));
+        counts = read_lines_in_chunks(fd, jobs, chunk_bytes(), make_reader, out, progress.get());
+        progress.reset();  // erased before the closing messages
+        if (counts.read_error != 0) {
+            out.flush();
+            complain("cannot read " + input_name + ": " + std::strerror(counts.read_error));
+            status = kInputOutput;
+        }
+        return status;
     } else {
         LineReader lines(fd);
         lines.stop_when(stop_signal_number);
@@ -278,6 +293,7 @@ int read_fields(ReaderType &reader, const CommandLine &line, int fd, const std::
             status = kInputOutput;
         }
     }
+    counts = {reader.fields(), reader.cut(), reader.refused(), 0};
     return status;
 }
 
@@ -380,7 +396,7 @@ int run(int argc, char **argv)
     ValueStyle style = line.output == "fixed" ? ValueStyle::fixed : ValueStyle::shortest;
     if (line.csv.enabled) {
         CsvRunSettings settings{*runtime, *locale, format, read_opts, any_locale ? &*any_locale : nullptr,
-                                any_options, style, fd, input_name, progress_choice(line)};
+                                any_options, style, fd, input_name, progress_choice(line), line.jobs};
         int status = run_csv(line.csv, settings, out);
         if (fd != STDIN_FILENO)
             ::close(fd);
@@ -388,20 +404,23 @@ int run(int argc, char **argv)
     }
 
     int status = kDone;
-    std::size_t fields = 0, cut = 0, refused = 0;
-    auto run_reader = [&](auto &reader) {
-        status = read_fields(reader, line, fd, input_name, out);
-        fields = reader.fields();
-        cut = reader.cut();
-        refused = reader.refused();
-    };
+    // An explanation numbers its fields and is read by one thread.
+    std::size_t jobs = line.explain ? 1 : jobs_for(line.jobs, fd);
+    LineCounts counts;
     if (line.any) {
-        AnyReader reader(*runtime, any_locale ? &*any_locale : nullptr, any_options, line.explain, style, out);
-        run_reader(reader);
+        auto make = [&](Output &o) {
+            return AnyReader(*runtime, any_locale ? &*any_locale : nullptr, any_options, line.explain, style, o);
+        };
+        AnyReader reader = make(out);
+        status = read_fields(reader, line, fd, input_name, out, jobs, make, counts);
     } else {
-        Reader reader(*runtime, *format, *locale, encoding, line.explain, read_opts, style, out);
-        run_reader(reader);
+        auto make = [&](Output &o) {
+            return Reader(*runtime, *format, *locale, encoding, line.explain, read_opts, style, o);
+        };
+        Reader reader = make(out);
+        status = read_fields(reader, line, fd, input_name, out, jobs, make, counts);
     }
+    std::size_t fields = counts.fields, cut = counts.cut, refused = counts.refused;
     if (fd != STDIN_FILENO)
         ::close(fd);
 

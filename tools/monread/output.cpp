@@ -9,6 +9,8 @@ namespace monread {
 
 Output::Output(int fd, std::size_t size) : fd_(fd), buffer_(size < 1 ? 1 : size) {}
 
+Output::Output(std::string *sink, std::size_t size) : fd_(-1), sink_(sink), buffer_(size < 1 ? 1 : size) {}
+
 Output::~Output() { flush(); }
 
 void Output::append(std::string_view text)
@@ -28,6 +30,10 @@ void Output::write_through(std::string_view text)
 
 bool Output::write_all(const char *data, std::size_t size)
 {
+    if (sink_ != nullptr) {
+        sink_->append(data, size);
+        return true;
+    }
     // After a failure nothing more is written: the output would have a hole in it.
     while (size > 0 && error_ == 0) {
         ssize_t n = ::write(fd_, data, size);

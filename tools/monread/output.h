@@ -1,7 +1,9 @@
-// Standard output through one buffer, written out when full and at the end.
+// Standard output through one buffer, written out when full and at the end; or, for a chunk
+// read on another thread, into a string the writing thread copies out in order.
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -10,6 +12,8 @@ namespace monread {
 class Output {
 public:
     explicit Output(int fd, std::size_t size = std::size_t{1} << 16);
+    // Into *sink, appended to on every flush; writing to memory never fails.
+    explicit Output(std::string *sink, std::size_t size = std::size_t{1} << 16);
     ~Output();  // flushes; check flush() first to see a failure
     Output(const Output &) = delete;
     Output &operator=(const Output &) = delete;
@@ -45,6 +49,7 @@ private:
     bool write_all(const char *data, std::size_t size);
 
     int fd_;
+    std::string *sink_ = nullptr;
     std::vector<char> buffer_;
     std::size_t used_ = 0;
     int error_ = 0;

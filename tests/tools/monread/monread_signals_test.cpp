@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -42,7 +43,8 @@ char process_state(pid_t pid)
 
 // Runs monread with its standard input a pipe, writes input into it, waits until monread has
 // read all of it and sleeps in the next read, then sends signal with the pipe still open.
-Stopped stop_while_reading(const std::vector<std::string> &args, const std::string &input, int signal)
+Stopped stop_while_reading(const std::vector<std::string> &args, const std::string &input, int signal,
+                           const std::map<std::string, std::string> &env = {})
 {
     Scratch scratch;
     std::string out = scratch.file("stdout"), err = scratch.file("stderr");
@@ -68,6 +70,7 @@ Stopped stop_while_reading(const std::vector<std::string> &args, const std::stri
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
     monread_test::Run how;
+    how.env = env;
     std::vector<std::string> argv_text = {how.program};
     argv_text.insert(argv_text.end(), args.begin(), args.end());
     std::vector<char *> argv;
@@ -117,6 +120,20 @@ Stopped stop_while_reading(const std::vector<std::string> &args, const std::stri
     return result;
 }
 
+// Read by one thread, and by four in chunks of 4 KiB (the last whole lines or rows read before
+// the signal make the last chunk).
+struct Threads {
+    std::vector<std::string> args;
+    std::map<std::string, std::string> env;
+};
+const std::vector<Threads> kThreads = {{{}, {}}, {{"-j", "4"}, {{"MONREAD_CHUNK_BYTES", "4096"}}}};
+
+std::vector<std::string> with(const Threads &threads, std::vector<std::string> args)
+{
+    args.insert(args.begin(), threads.args.begin(), threads.args.end());
+    return args;
+}
+
 std::string signal_name(int signal)
 {
     return signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : "SIGHUP";
@@ -138,9 +155,10 @@ TEST(MonreadSignals, LinesEndOnTheLastWholeLineWithTheSummary)
         }
     }
     input += "USD 77";  // begun, not ended: not a line
+    for (const Threads &threads : kThreads)
     for (int signal : kStopSignals) {
-        SCOPED_TRACE(signal_name(signal));
-        Stopped r = stop_while_reading({"--locale", "en_US.UTF-8", "NLMNIUSD"}, input, signal);
+        SCOPED_TRACE(signal_name(signal) + (threads.args.empty() ? "" : " with -j 4"));
+        Stopped r = stop_while_reading(with(threads, {"--locale", "en_US.UTF-8", "NLMNIUSD"}), input, signal, threads.env);
         EXPECT_TRUE(r.exited) << "killed by the signal";
         EXPECT_EQ(r.status, 128 + signal);
         EXPECT_TRUE(r.out == expected) << r.out.size() << " bytes of output, not " << expected.size()
@@ -159,10 +177,11 @@ TEST(MonreadSignals, TablesEndOnTheLastWholeRowWithTheSummary)
         expected += "USD " + std::to_string(i) + ".25," + std::to_string(i) + ".25,n" + std::to_string(i) + "\n";
     }
     input += "USD 77,\"a name not yet closed";  // the row in hand: dropped, not written half
+    for (const Threads &threads : kThreads)
     for (int signal : kStopSignals) {
-        SCOPED_TRACE(signal_name(signal));
-        Stopped r = stop_while_reading({"--locale", "en_US.UTF-8", "--csv", "-c", "amount", "NLMNIUSD"},
-                                       input, signal);
+        SCOPED_TRACE(signal_name(signal) + (threads.args.empty() ? "" : " with -j 4"));
+        Stopped r = stop_while_reading(with(threads, {"--locale", "en_US.UTF-8", "--csv", "-c", "amount", "NLMNIUSD"}),
+                                       input, signal, threads.env);
         EXPECT_TRUE(r.exited) << "killed by the signal";
         EXPECT_EQ(r.status, 128 + signal);
         EXPECT_TRUE(r.out == expected) << r.out.size() << " bytes of output, not " << expected.size()
