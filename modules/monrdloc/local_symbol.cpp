@@ -1,11 +1,18 @@
 // Building the local symbol. Escapes are seven bytes, "<U", four hexadecimal digits, ">"; a digit
 // is a byte that the host's character table maps onto one of the 16 bytes of hex. Every other
 // byte, including the rest of a malformed escape, is copied as it stands.
+//
+// The table's own symbols were read when the module was built (symbol_plans.h): a read copies
+// their literal bytes and transcodes their code points, the same calls in the same order, as
+// long as the host's table maps every digit byte they use onto itself. Any other row, or a
+// table that maps a used digit elsewhere, is read escape by escape as the text stands.
 #include "modules/monrdloc/local_symbol.h"
 
+#include <emmintrin.h>
 #include <string.h>
 
 #include "modules/binding/host_access.h"
+#include "modules/monrdloc/symbol_plans.h"
 #include "modules/text/text.h"
 
 extern "C" {
@@ -56,7 +63,8 @@ static monetary_symbol code_instead(const lconv_row *row, char *buffer)
     return {buffer, length};
 }
 
-monetary_symbol local_symbol(const lconv_row *row, char *buffer)
+// The escape-by-escape read, for what no plan covers.
+static monetary_symbol symbol_as_written(const lconv_row *row, char *buffer)
 {
     const unsigned char *chartab = host_chartab();
     const unsigned char *text = reinterpret_cast<const unsigned char *>(row->currency_symbol);
@@ -80,6 +88,73 @@ monetary_symbol local_symbol(const lconv_row *row, char *buffer)
             return code_instead(row, buffer);
         buffer[built++] = static_cast<char>(*text++);
     }
+    return {buffer, built};
+}
+
+// The plan of a row of this module's own table, or null for a row from anywhere else.
+static const symbol_plan *plan_of(const lconv_row *row)
+{
+    uintptr_t offset = reinterpret_cast<uintptr_t>(row) - reinterpret_cast<uintptr_t>(lconv_monetary);
+    if (offset >= sizeof lconv_monetary || offset % sizeof(lconv_row) != 0)
+        return nullptr;
+    const symbol_plan *plan = &local_symbol_plans[offset / sizeof(lconv_row)];
+    return plan->planned ? plan : nullptr;
+}
+
+// Bit k set where the host's table maps the digit byte of value k onto itself: two loads of 16
+// of its bytes ("0" to "?" and "A" to "P"), compared at once.
+static uint32_t digits_kept(const unsigned char *chartab)
+{
+    const __m128i digits = _mm_setr_epi8('0', '1', '2', '3', '4', '5', '6', '7', '8', '9', ':', ';', '<', '=', '>', '?');
+    const __m128i letters = _mm_setr_epi8('A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 'K', 'L', 'M', 'N', 'O', 'P');
+    uint32_t d = static_cast<uint32_t>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(chartab + '0')), digits)));
+    uint32_t l = static_cast<uint32_t>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(chartab + 'A')), letters)));
+    return (d & 0x3FFu) | (l & 0x3Fu) << 10;
+}
+
+// Literal bytes of a plan onto the symbol: the byte-by-byte copy's test, made once for the run.
+static bool copy_literal(char *buffer, int32_t *built, const char *bytes, int32_t count)
+{
+    if (*built + count > MONETARY_BUFFER)
+        return false;
+    for (int32_t i = 0; i < count; i++)
+        buffer[*built + i] = bytes[i];
+    *built += count;
+    return true;
+}
+
+monetary_symbol local_symbol(const lconv_row *row, char *buffer)
+{
+    const symbol_plan *plan = plan_of(row);
+    if (plan == nullptr)
+        return symbol_as_written(row, buffer);
+    // No escape: the symbol is its literal bytes, copied whole (they fit the buffer's first 16).
+    if (plan->escapes == 0) {
+        static_assert(SYMBOL_PLAN_BYTES <= MONETARY_BUFFER, "the literal bytes fit the buffer");
+        memcpy(buffer, plan->literal, SYMBOL_PLAN_BYTES);
+        return {buffer, plan->length};
+    }
+    if ((digits_kept(host_chartab()) & plan->hex_used) != plan->hex_used)
+        return symbol_as_written(row, buffer);
+    int32_t built = 0;
+    const char *literal = plan->literal;
+    for (int32_t e = 0; e < plan->escapes; e++) {
+        if (!copy_literal(buffer, &built, literal, plan->before[e]))
+            return code_instead(row, buffer);
+        literal += plan->before[e];
+        int64_t room = MONETARY_BUFFER - built;
+        // As when read escape by escape: a failed transcode, or a count the room cannot hold,
+        // ends the symbol; a success with no bytes written is still a success.
+        if (room <= 0 || host_transcode(plan->code_points[e], buffer + built, &room) != 0)
+            return code_instead(row, buffer);
+        if (room < 0 || room > MONETARY_BUFFER - built)
+            return code_instead(row, buffer);
+        built += static_cast<int32_t>(room);
+    }
+    if (!copy_literal(buffer, &built, literal, plan->before[plan->escapes]))
+        return code_instead(row, buffer);
     return {buffer, built};
 }
 
