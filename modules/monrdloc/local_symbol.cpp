@@ -114,13 +114,16 @@ static uint32_t digits_kept(const unsigned char *chartab)
     return (d & 0x3FFu) | (l & 0x3Fu) << 10;
 }
 
-// Literal bytes of a plan onto the symbol: the byte-by-byte copy's test, made once for the run.
-static bool copy_literal(char *buffer, int32_t *built, const char *bytes, int32_t count)
+// A run of a plan's literal bytes onto the symbol: the byte-by-byte copy's test, made once for
+// the run. No byte past the run is written: a host that claims more bytes than it wrote makes
+// the buffer's next bytes part of the symbol, as they stand.
+static bool copy_run(char *buffer, int32_t *built, const symbol_plan *plan, int32_t k)
 {
+    int32_t count = plan->before[k];
     if (*built + count > MONETARY_BUFFER)
         return false;
     for (int32_t i = 0; i < count; i++)
-        buffer[*built + i] = bytes[i];
+        buffer[*built + i] = static_cast<char>(plan->runs[k] >> 8 * i);
     *built += count;
     return true;
 }
@@ -138,12 +141,17 @@ monetary_symbol local_symbol(const lconv_row *row, char *buffer)
     }
     if ((digits_kept(host_chartab()) & plan->hex_used) != plan->hex_used)
         return symbol_as_written(row, buffer);
-    int32_t built = 0;
-    const char *literal = plan->literal;
-    for (int32_t e = 0; e < plan->escapes; e++) {
-        if (!copy_literal(buffer, &built, literal, plan->before[e]))
+    // One escape and nothing else («€», «£»): the transcoder writes the whole symbol.
+    if (plan->length == 0 && plan->escapes == 1) {
+        int64_t room = MONETARY_BUFFER;
+        if (host_transcode(plan->code_points[0], buffer, &room) != 0 || room < 0 || room > MONETARY_BUFFER)
             return code_instead(row, buffer);
-        literal += plan->before[e];
+        return {buffer, static_cast<int32_t>(room)};
+    }
+    int32_t built = 0;
+    for (int32_t e = 0; e < plan->escapes; e++) {
+        if (!copy_run(buffer, &built, plan, e))
+            return code_instead(row, buffer);
         int64_t room = MONETARY_BUFFER - built;
         // As when read escape by escape: a failed transcode, or a count the room cannot hold,
         // ends the symbol; a success with no bytes written is still a success.
@@ -153,7 +161,7 @@ monetary_symbol local_symbol(const lconv_row *row, char *buffer)
             return code_instead(row, buffer);
         built += static_cast<int32_t>(room);
     }
-    if (!copy_literal(buffer, &built, literal, plan->before[plan->escapes]))
+    if (!copy_run(buffer, &built, plan, plan->escapes))
         return code_instead(row, buffer);
     return {buffer, built};
 }

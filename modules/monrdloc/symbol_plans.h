@@ -24,6 +24,9 @@ struct symbol_plan {
     uint8_t before[SYMBOL_PLAN_ESCAPES + 1];       /* literal bytes before each escape; then after the last */
     uint16_t hex_used;                             /* bit k: the digit of value k is written in an escape */
     uint16_t code_points[SYMBOL_PLAN_ESCAPES];
+    /* Each run of literal bytes (before[k] of them) as one word, first byte lowest: a symbol with
+     * escapes is planned only when no run is longer than a word. */
+    uint32_t runs[SYMBOL_PLAN_ESCAPES + 1];
     char literal[SYMBOL_PLAN_BYTES + 1];           /* the literal bytes in order, NUL after them */
 };
 
@@ -75,6 +78,12 @@ constexpr symbol_plan make_plan(const char *text)
     }
     plan.before[plan.escapes] = static_cast<uint8_t>(run);
     plan.length = static_cast<uint8_t>(literal);
+    for (int k = 0, at = 0; k <= plan.escapes; at += plan.before[k++]) {
+        if (plan.escapes > 0 && plan.before[k] > 4)
+            return symbol_plan{};
+        for (int i = 0; i < plan.before[k] && i < 4; i++)
+            plan.runs[k] |= static_cast<uint32_t>(static_cast<unsigned char>(plan.literal[at + i])) << 8 * i;
+    }
     plan.planned = 1;
     return plan;
 }
