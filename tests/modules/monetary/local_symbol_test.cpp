@@ -202,8 +202,12 @@ protected:
 TEST_F(PlannedSymbols, EveryRowReadsAsItsEscapesDo)
 {
     std::vector<monrd::fake::Scenario> scenarios;
+    // A host that claims more than it wrote only where the fake host's record of the bytes stays
+    // inside the buffer: with the host's own transcoder, whose bytes are few.
     for (Transcode t : {Transcode::Host, Transcode::SingleByte, Transcode::Filler})
         for (int64_t overclaim : {0, 1, 70}) {
+            if (t != Transcode::Host && overclaim == 1)
+                continue;
             monrd::fake::Scenario scenario;
             scenario.transcode = t;
             scenario.overclaim = overclaim;
