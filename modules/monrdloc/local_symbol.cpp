@@ -94,10 +94,10 @@ static monetary_symbol symbol_as_written(const lconv_row *row, char *buffer)
 // The plan of a row of this module's own table, or null for a row from anywhere else.
 static const symbol_plan *plan_of(const lconv_row *row)
 {
-    uintptr_t offset = reinterpret_cast<uintptr_t>(row) - reinterpret_cast<uintptr_t>(lconv_monetary);
-    if (offset >= sizeof lconv_monetary || offset % sizeof(lconv_row) != 0)
+    int32_t number = lconv_row_of(row);
+    if (number < 0)
         return nullptr;
-    const symbol_plan *plan = &local_symbol_plans[offset / sizeof(lconv_row)];
+    const symbol_plan *plan = &local_symbol_plans[number];
     return plan->planned ? plan : nullptr;
 }
 
