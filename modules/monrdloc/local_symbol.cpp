@@ -109,8 +109,11 @@ static uint32_t digits_kept(const unsigned char *chartab)
         _mm_setr_epi8('0', '1', '2', '3', '4', '5', '6', '7', '8', '9', ':', ';', '<', '=', '>', '?');
     const __m128i letters =
         _mm_setr_epi8('A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 'K', 'L', 'M', 'N', 'O', 'P');
-    __m128i from_digits = _mm_loadu_si128(reinterpret_cast<const __m128i *>(&chartab['0']));
-    __m128i from_letters = _mm_loadu_si128(reinterpret_cast<const __m128i *>(&chartab['A']));
+    // The table is indexed by byte value: the offsets are ints, not characters.
+    const unsigned char *at_digits = chartab + static_cast<int>('0');
+    const unsigned char *at_letters = chartab + static_cast<int>('A');
+    __m128i from_digits = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at_digits));
+    __m128i from_letters = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at_letters));
     uint32_t d = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(from_digits, digits)));
     uint32_t l = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(from_letters, letters)));
     return (d & 0x3FFu) | (l & 0x3Fu) << 10;
