@@ -38,8 +38,32 @@ enum lconv_row_number {
 
 extern const struct lconv_row lconv_monetary[LCONV_MONETARY_ROWS];
 
+/* The row number of a row of this table, or -1 for a row from anywhere else (a caller's own). */
+static inline int32_t lconv_row_of(const struct lconv_row *row)
+{
+    uintptr_t offset = (uintptr_t)row - (uintptr_t)lconv_monetary;
+    if (offset >= sizeof lconv_monetary || offset % sizeof(struct lconv_row) != 0)
+        return -1;
+    return (int32_t)(offset / sizeof(struct lconv_row));
+}
+
 #ifdef __cplusplus
 }
+
+/* Every code of the table is three letters: a row of it needs no measuring. */
+constexpr bool lconv_codes_are_three_letters()
+{
+    constexpr unsigned lengths[] = {
+#define LCONV_ROW(code, ...) sizeof #code - 1,
+#include "modules/currency/lconv_monetary.def"
+#undef LCONV_ROW
+    };
+    for (unsigned length : lengths)
+        if (length != 3)
+            return false;
+    return true;
+}
+static_assert(lconv_codes_are_three_letters(), "a currency code of the table is not three letters");
 
 /* A row's frac_digits as a constant, for records that must be constant data (the item table). */
 constexpr int8_t lconv_frac_digits(lconv_row_number row)

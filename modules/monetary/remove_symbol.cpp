@@ -17,7 +17,7 @@ int32_t remove_symbol(char *buffer, int32_t length, monetary_symbol symbol, byte
     const unsigned char *bytes = reinterpret_cast<const unsigned char *>(symbol.bytes);
     // Where the symbol's first byte stands, kept up to date as bytes move: the field is loaded
     // once, and never again after a move (a load of bytes just stored at another offset waits).
-    uint32_t firsts = bytes_equal(*block, bytes[0]) & first_bytes(length);
+    uint32_t firsts = bytes_equal(*block, bytes[0]) & first_bytes_within(length);
     int32_t from = 0;
     bool moved = false;
     while (length >= symbol.length) {
@@ -39,7 +39,7 @@ int32_t remove_symbol(char *buffer, int32_t length, monetary_symbol symbol, byte
         // The rest moves left as one block: it is loaded whole before any byte is stored.
         store_block(text + at, load_block(text + at + symbol.length));
         // A symbol of a whole block leaves no bytes after it, and a shift of 32 bits is undefined.
-        uint32_t before = first_bytes(at);
+        uint32_t before = first_bytes_within(at);
         uint32_t after = symbol.length < BYTE_BLOCK ? firsts >> symbol.length : 0u;
         firsts = (firsts & before) | (after & ~before);
         length -= symbol.length;

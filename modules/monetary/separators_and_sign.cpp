@@ -76,7 +76,7 @@ rewritten_text rewrite_separators_and_sign(char *text, int32_t length, const loc
     unsigned char *bytes = reinterpret_cast<unsigned char *>(text);
     const unsigned char *sep = reinterpret_cast<const unsigned char *>(conventions->thousands_sep);
     unsigned char point = static_cast<unsigned char>(conventions->decimal_point[0]);
-    uint32_t field = first_bytes(length);
+    uint32_t field = first_bytes_within(length);
 
     // The rewrites are done in registers on the whole field; the bytes that go (a separator's
     // bytes after its first, a sign notation) are removed in one move at the end.

@@ -6,8 +6,12 @@
 
 extern "C" {
 
+// A row of the module's own table has a code of three letters (lconv_monetary.h checks them
+// all when the module is built); only a row from elsewhere is measured.
 static monetary_symbol code_symbol(const lconv_row *row, char *)
 {
+    if (lconv_row_of(row) >= 0)
+        return {row->int_curr_symbol, 3};
     return {row->int_curr_symbol, wzstlen(row->int_curr_symbol)};
 }
 

@@ -1,11 +1,18 @@
 // Building the local symbol. Escapes are seven bytes, "<U", four hexadecimal digits, ">"; a digit
 // is a byte that the host's character table maps onto one of the 16 bytes of hex. Every other
 // byte, including the rest of a malformed escape, is copied as it stands.
+//
+// The table's own symbols were read when the module was built (symbol_plans.h): a read copies
+// their literal bytes and transcodes their code points, the same calls in the same order, as
+// long as the host's table maps every digit byte they use onto itself. Any other row, or a
+// table that maps a used digit elsewhere, is read escape by escape as the text stands.
 #include "modules/monrdloc/local_symbol.h"
 
+#include <emmintrin.h>
 #include <string.h>
 
 #include "modules/binding/host_access.h"
+#include "modules/monrdloc/symbol_plans.h"
 #include "modules/text/text.h"
 
 extern "C" {
@@ -56,7 +63,8 @@ static monetary_symbol code_instead(const lconv_row *row, char *buffer)
     return {buffer, length};
 }
 
-monetary_symbol local_symbol(const lconv_row *row, char *buffer)
+// The escape-by-escape read, for what no plan covers.
+static monetary_symbol symbol_as_written(const lconv_row *row, char *buffer)
 {
     const unsigned char *chartab = host_chartab();
     const unsigned char *text = reinterpret_cast<const unsigned char *>(row->currency_symbol);
@@ -80,6 +88,86 @@ monetary_symbol local_symbol(const lconv_row *row, char *buffer)
             return code_instead(row, buffer);
         buffer[built++] = static_cast<char>(*text++);
     }
+    return {buffer, built};
+}
+
+// The plan of a row of this module's own table, or null for a row from anywhere else.
+static const symbol_plan *plan_of(const lconv_row *row)
+{
+    int32_t number = lconv_row_of(row);
+    if (number < 0)
+        return nullptr;
+    const symbol_plan *plan = &local_symbol_plans[number];
+    return plan->planned ? plan : nullptr;
+}
+
+// Bit k set where the host's table maps the digit byte of value k onto itself: two loads of 16
+// of its bytes ("0" to "?" and "A" to "P"), compared at once.
+static uint32_t digits_kept(const unsigned char *chartab)
+{
+    const __m128i digits =
+        _mm_setr_epi8('0', '1', '2', '3', '4', '5', '6', '7', '8', '9', ':', ';', '<', '=', '>', '?');
+    const __m128i letters =
+        _mm_setr_epi8('A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 'K', 'L', 'M', 'N', 'O', 'P');
+    // The table is indexed by byte value: the offsets are ints, not characters.
+    const unsigned char *at_digits = chartab + static_cast<int>('0');
+    const unsigned char *at_letters = chartab + static_cast<int>('A');
+    __m128i from_digits = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at_digits));
+    __m128i from_letters = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at_letters));
+    uint32_t d = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(from_digits, digits)));
+    uint32_t l = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(from_letters, letters)));
+    return (d & 0x3FFu) | (l & 0x3Fu) << 10;
+}
+
+// A run of a plan's literal bytes onto the symbol: the byte-by-byte copy's test, made once for
+// the run. No byte past the run is written: a host that claims more bytes than it wrote makes
+// the buffer's next bytes part of the symbol, as they stand.
+static bool copy_run(char *buffer, int32_t *built, const symbol_plan *plan, int32_t k)
+{
+    int32_t count = plan->before[k];
+    if (*built + count > MONETARY_BUFFER)
+        return false;
+    for (int32_t i = 0; i < count; i++)
+        buffer[*built + i] = static_cast<char>(plan->runs[k] >> 8 * i);
+    *built += count;
+    return true;
+}
+
+monetary_symbol local_symbol(const lconv_row *row, char *buffer)
+{
+    const symbol_plan *plan = plan_of(row);
+    if (plan == nullptr)
+        return symbol_as_written(row, buffer);
+    // No escape: the symbol is its literal bytes, copied whole (they fit the buffer's first 16).
+    if (plan->escapes == 0) {
+        static_assert(SYMBOL_PLAN_BYTES <= MONETARY_BUFFER, "the literal bytes fit the buffer");
+        memcpy(buffer, plan->literal, SYMBOL_PLAN_BYTES);
+        return {buffer, plan->length};
+    }
+    if ((digits_kept(host_chartab()) & plan->hex_used) != plan->hex_used)
+        return symbol_as_written(row, buffer);
+    // One escape and nothing else («€», «£»): the transcoder writes the whole symbol.
+    if (plan->length == 0 && plan->escapes == 1) {
+        int64_t room = MONETARY_BUFFER;
+        if (host_transcode(plan->code_points[0], buffer, &room) != 0 || room < 0 || room > MONETARY_BUFFER)
+            return code_instead(row, buffer);
+        return {buffer, static_cast<int32_t>(room)};
+    }
+    int32_t built = 0;
+    for (int32_t e = 0; e < plan->escapes; e++) {
+        if (!copy_run(buffer, &built, plan, e))
+            return code_instead(row, buffer);
+        int64_t room = MONETARY_BUFFER - built;
+        // As when read escape by escape: a failed transcode, or a count the room cannot hold,
+        // ends the symbol; a success with no bytes written is still a success.
+        if (room <= 0 || host_transcode(plan->code_points[e], buffer + built, &room) != 0)
+            return code_instead(row, buffer);
+        if (room < 0 || room > MONETARY_BUFFER - built)
+            return code_instead(row, buffer);
+        built += static_cast<int32_t>(room);
+    }
+    if (!copy_run(buffer, &built, plan, plan->escapes))
+        return code_instead(row, buffer);
     return {buffer, built};
 }
 

@@ -70,6 +70,8 @@ static inline uint32_t bytes_equal(struct byte_block b, unsigned char c)
 static inline uint32_t bytes_in(struct byte_block b, const unsigned char *set, int n)
 {
     __m128i lo = _mm_setzero_si128(), hi = _mm_setzero_si128();
+    /* the sets are a few constant bytes: unrolled, each comparison is with a constant */
+#pragma GCC unroll 8
     for (int k = 0; k < n; k++) {
         __m128i v = _mm_set1_epi8((char)set[k]);
         lo = _mm_or_si128(lo, _mm_cmpeq_epi8(b.lo, v));
@@ -101,7 +103,7 @@ static inline struct byte_block replace_bytes(struct byte_block b, unsigned char
     return put_where(b, where_equal(b, from), to);
 }
 
-/* The bits of the first n bytes (0 to 32). */
+/* The bits of the first n bytes: none for n below 0, all 32 from 32 on. */
 static inline uint32_t first_bytes(int32_t n)
 {
     /* one shift of a 64-bit one, so that 32 needs no case of its own */
@@ -109,25 +111,32 @@ static inline uint32_t first_bytes(int32_t n)
     return (uint32_t)((UINT64_C(1) << k) - 1);
 }
 
+/* The same for an n already within 0 to 32 (a field's length, a position in it): no clamps. */
+static inline uint32_t first_bytes_within(int32_t n)
+{
+    return (uint32_t)((UINT64_C(1) << (uint32_t)n) - 1);
+}
+
 /* Bytes past a block that keep_bytes may write (never read as text): its moves are whole words. */
 #define BYTE_BLOCK_SLACK 8
 
-/* Keeps, in place and in order, the bytes of the first n whose bit is set in keep; returns how
- * many. The bytes before the first one that goes stay where they are; from there each run of
- * kept bytes moves down as whole 8-byte words, copied from a copy of the block taken first, so
- * that no move overwrites a byte still to be moved. p holds BYTE_BLOCK readable bytes and
+/* Keeps, in place and in order, the bytes of the first n (0 to 32) whose bit is set in keep;
+ * returns how many. The bytes before the first one that goes stay where they are; from there
+ * each run of kept bytes moves down as whole 8-byte words, copied from a copy of the block
+ * taken first, so that no move overwrites a byte still to be moved. p holds BYTE_BLOCK readable bytes and
  * BYTE_BLOCK + BYTE_BLOCK_SLACK writable ones; the bytes after the kept ones are not the
  * text's. */
 static inline int32_t keep_bytes(unsigned char *p, int32_t n, uint32_t keep)
 {
-    keep &= first_bytes(n);
-    if (keep == first_bytes(n))
+    uint32_t field = first_bytes_within(n);
+    keep &= field;
+    if (keep == field)
         return n; /* nothing goes */
     unsigned char source[BYTE_BLOCK + BYTE_BLOCK_SLACK];
     store_block(source, load_block(p));
     memset(source + BYTE_BLOCK, 0, BYTE_BLOCK_SLACK);
     int32_t kept = __builtin_ctz(~keep);
-    uint32_t runs = keep & ~first_bytes(kept);
+    uint32_t runs = keep & ~first_bytes_within(kept);
     while (runs != 0) {
         /* the lowest run: it starts after a byte that goes, so it never reaches down to bit 0 */
         int32_t start = __builtin_ctz(runs);

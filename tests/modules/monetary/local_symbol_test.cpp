@@ -169,4 +169,75 @@ TEST_F(LocalSymbol, ASymbolThatWouldNotFitGivesTheCode)
     EXPECT_EQ(symbol_of(row_with("EUR", escapes.c_str())), "EUR");
 }
 
+// The table's own rows are read from the plans made when the module is built; a copy of a row
+// is read escape by escape. Both must give the same symbol after the same transcoder calls, with
+// the same rooms, whatever the transcoder answers, and whatever the character table does to a
+// digit the escapes use (then the plan stands aside).
+struct SymbolRead {
+    std::string symbol;
+    std::vector<uint16_t> code_points;
+    std::vector<int64_t> rooms;
+    std::string chartab_after;
+};
+
+class PlannedSymbols : public LocalSymbol {
+protected:
+    unsigned char *chartab()
+    {
+        return static_cast<unsigned char *>(*reinterpret_cast<void **>(static_cast<char *>(host.gcb()) + 48));
+    }
+    SymbolRead read(const lconv_row *row, const monrd::fake::Scenario &scenario, int moved_digit)
+    {
+        reset(scenario);
+        if (moved_digit >= 0)
+            chartab()[moved_digit] = 'x';
+        char buffer[64];
+        std::memset(buffer, 0x5A, sizeof buffer);
+        monetary_symbol s = local_symbol(row, buffer);
+        return {std::string(s.bytes, static_cast<size_t>(s.length)), code_points(), rooms(),
+                std::string(reinterpret_cast<const char *>(chartab()), 256)};
+    }
+};
+
+TEST_F(PlannedSymbols, EveryRowReadsAsItsEscapesDo)
+{
+    std::vector<monrd::fake::Scenario> scenarios;
+    // A host that claims more than it wrote only where the fake host's record of the bytes stays
+    // inside the buffer: with the host's own transcoder, whose bytes are few.
+    for (Transcode t : {Transcode::Host, Transcode::SingleByte, Transcode::Filler})
+        for (int64_t overclaim : {0, 1, 70}) {
+            if (t != Transcode::Host && overclaim == 1)
+                continue;
+            monrd::fake::Scenario scenario;
+            scenario.transcode = t;
+            scenario.overclaim = overclaim;
+            scenario.filler = 29;  // 1 + 29 % room bytes: most of the room
+            scenarios.push_back(scenario);
+        }
+    for (Transcode t : {Transcode::FailOnCall, Transcode::NothingOnCall})
+        for (int call : {1, 2}) {
+            monrd::fake::Scenario scenario;
+            scenario.transcode = t;
+            scenario.transcode_call = call;
+            scenarios.push_back(scenario);
+        }
+    // -1: the table as the scenario has it; else that digit byte maps elsewhere.
+    const int moved_digits[] = {-1, '0', '2', '9', 'A', 'C', 'F'};
+    for (int r = 0; r < LCONV_MONETARY_ROWS; r++) {
+        const lconv_row *row = &lconv_monetary[r];
+        lconv_row copy = *row;
+        for (size_t k = 0; k < scenarios.size(); k++)
+            for (int moved : moved_digits) {
+                SCOPED_TRACE(std::string(row->int_curr_symbol) + " " + row->currency_symbol + " scenario " +
+                             std::to_string(k) + " moved " + std::to_string(moved));
+                SymbolRead planned = read(row, scenarios[k], moved);
+                SymbolRead written = read(&copy, scenarios[k], moved);
+                EXPECT_EQ(planned.symbol, written.symbol);
+                EXPECT_EQ(planned.code_points, written.code_points);
+                EXPECT_EQ(planned.rooms, written.rooms);
+                EXPECT_EQ(planned.chartab_after, written.chartab_after);
+            }
+    }
+}
+
 }  // namespace
