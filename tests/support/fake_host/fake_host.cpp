@@ -3,6 +3,7 @@
 #include "support/fake_host/fake_host.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
@@ -550,7 +551,10 @@ extern "C" int32_t fake_transcode(void *t, const uint16_t *unit, int64_t unit_by
     } else if (status == 0) {
         *room += sc.overclaim;
     }
-    std::string written = status == 0 && *room >= 0 && *room <= 64 ? hex(out, static_cast<size_t>(*room)) : "-";
+    // What was written, as far as the caller's room goes: a count claimed beyond it names bytes
+    // that are not the host's to read.
+    int64_t shown = std::min(*room, room_given);
+    std::string written = status == 0 && shown >= 0 && shown <= 64 ? hex(out, static_cast<size_t>(shown)) : "-";
     s.record(line + format(" -> %d room=%" PRId64 " bytes=«%s»", status, *room, written.c_str()));
     return status;
 }
