@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "table_input.h"
 #include "tools/monread/csv_parser.h"
 #include "tools/monread/line_chunks.h"
 #include "tools/monread/line_reader.h"
@@ -182,13 +183,10 @@ Lines lines_in_chunks(std::string_view text, std::size_t chunk)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    if (size < 3)
+    std::optional<TableInput> input = table_input(data, size);
+    if (!input)
         return 0;
-    static constexpr char kDelimiters[] = {',', ';', '\t', '|'};
-    char delimiter = kDelimiters[data[0] % 4];
-    char quote = (data[1] & 1) != 0 ? '\'' : '"';
-    std::size_t chunk = 1 + std::size_t{data[2]};
-    std::string_view text(reinterpret_cast<const char *>(data) + 3, size - 3);
+    auto [delimiter, quote, chunk, text] = *input;
 
     Parsed whole = parse_whole(text, delimiter, quote);
     Parsed chunks = parse_in_chunks(text, chunk, delimiter, quote);

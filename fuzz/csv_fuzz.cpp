@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "table_input.h"
 #include "tools/monread/csv_parser.h"
 #include "tools/monread/csv_writer.h"
 
@@ -69,13 +70,10 @@ struct Text {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    if (size < 3)
+    std::optional<TableInput> input = table_input(data, size);
+    if (!input)
         return 0;
-    static constexpr char kDelimiters[] = {',', ';', '\t', '|'};
-    char delimiter = kDelimiters[data[0] % 4];
-    char quote = (data[1] & 1) != 0 ? '\'' : '"';
-    std::size_t chunk = 1 + std::size_t{data[2]};
-    std::string_view text(reinterpret_cast<const char *>(data) + 3, size - 3);
+    auto [delimiter, quote, chunk, text] = *input;
 
     Parsed whole = parse(text, text.size() + 1, delimiter, quote);
     Parsed pieces = parse(text, chunk, delimiter, quote);

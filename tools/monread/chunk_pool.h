@@ -79,6 +79,23 @@ public:
         ++oldest_;
     }
 
+    // The caller's loop: while go(), fill the free slot with fill(slot) and submit it, writing
+    // the oldest out with drain() whenever every slot is in use; stops when fill says there is
+    // nothing more to submit (a slot it filled but would not submit stays unsubmitted).
+    template <class Go, class Fill, class Drain>
+    void pump(Go go, Fill fill, Drain drain)
+    {
+        while (go()) {
+            if (full()) {
+                drain();
+                continue;
+            }
+            if (!fill(free_slot()))
+                return;
+            submit();
+        }
+    }
+
 private:
     // The stop signals go to the calling thread, whose reads they interrupt: a worker is
     // started with them blocked, and keeps that mask.

@@ -520,19 +520,17 @@ TableRead read_in_chunks(const CsvCommandLine &csv, int fd, std::size_t jobs, Ta
             c.table.reset();
             pool.pop();
         };
-        while (!ended && stop_signal() == 0) {
-            if (pool.full()) {
-                write_oldest();
-                continue;
-            }
-            if (!chunker.next(pool.free_slot().input))
-                break;
-            if (pool.free_slot().input.cut) {
-                cut = &pool.free_slot().input;
-                break;
-            }
-            pool.submit();
-        }
+        pool.pump([&] { return !ended && stop_signal() == 0; },
+                  [&](TableChunk &c) {
+                      if (!chunker.next(c.input))
+                          return false;
+                      if (c.input.cut) {  // no row boundary in reach: the rest is one parse
+                          cut = &c.input;
+                          return false;
+                      }
+                      return true;
+                  },
+                  write_oldest);
         while (!pool.empty())
             write_oldest();
         if (cut != nullptr && !ended)

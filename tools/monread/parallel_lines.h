@@ -90,15 +90,8 @@ LineCounts read_lines_in_chunks(int fd, std::size_t jobs, std::size_t chunk_byte
         }
         pool.pop();
     };
-    while (!ended && stop_signal() == 0) {
-        if (pool.full()) {
-            write_oldest();
-            continue;
-        }
-        if (!chunker.next(pool.free_slot().input))
-            break;
-        pool.submit();
-    }
+    pool.pump([&] { return !ended && stop_signal() == 0; },
+              [&](LineChunk &c) { return chunker.next(c.input); }, write_oldest);
     while (!pool.empty())
         write_oldest();
     total.read_error = chunker.error();
