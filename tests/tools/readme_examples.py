@@ -1,14 +1,16 @@
 #!/usr/bin/python3
-"""Runs every shell example of README.md ("$ build/bin/monread ..." in a fenced block, followed
-by the lines it prints) with the monread the build made, in an environment without locale or
-module variables, and fails on any difference in standard output.
+"""Runs every shell example of a markdown file ("$ build/bin/monread ..." in a fenced block,
+followed by the lines it prints) with the monread the build made, from the top of the repository
+(where paths such as examples/tables/ledger.csv are), in an environment without locale or module
+variables, and fails on any difference in standard output.
 
-Usage: readme_examples.py README.md MONREAD
+Usage: readme_examples.py FILE.md MONREAD
 """
 import os
 import subprocess
 import sys
 
+TOP = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 readme, monread = sys.argv[1], sys.argv[2]
 examples = []  # (line number, command, expected output)
 in_block = False
@@ -39,10 +41,10 @@ failures = 0
 for number, command, expected in examples:
     run = subprocess.run(["bash", "-c", command.replace("build/bin/monread", monread)],
                          capture_output=True, text=True, env=env,
-                         cwd=os.path.dirname(os.path.abspath(readme)))
+                         cwd=TOP)
     want = "\n".join(expected) + "\n" if expected else ""
     if run.stdout != want:
         failures += 1
-        print(f"README.md:{number}: {command}\n--- expected\n{want}--- got\n{run.stdout}{run.stderr}")
+        print(f"{os.path.relpath(readme, TOP)}:{number}: {command}\n--- expected\n{want}--- got\n{run.stdout}{run.stderr}")
 print(f"{len(examples)} examples, {failures} failed")
 sys.exit(1 if failures or not examples else 0)
