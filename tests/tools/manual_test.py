@@ -113,6 +113,10 @@ tool [OPTION]... FILE
   over two lines
 - `--two` with *emphasis* and **bold**
 
+### A part of it
+
+Its text.
+
 ## OPTIONS
 
 | Option | Meaning |
@@ -148,6 +152,7 @@ $ build/bin/monread 'a b' \\
         self.assertIn("  -p, --pipe       a | inside a cell", lines)
         self.assertIn("the page (docs/other.md).", text)
         self.assertIn("  - one item that goes on over two lines", lines)
+        self.assertEqual(lines[lines.index("A part of it:") + 1], "Its text.")
         self.assertIn("  $ build/bin/monread 'a b' \\", lines)
         self.assertTrue(all(columns(l) <= render_manual.HELP_WIDTH for l in lines))
 
@@ -159,6 +164,7 @@ $ build/bin/monread 'a b' \\
         self.assertIn("\\[u00AB]\\[u00FC]n\\[u00EF]code\\[u00BB] and \\[uFFE5]", man)
         self.assertIn("\n\\fB\\-\\-two\\fR with \\fIemphasis\\fR and \\fBbold\\fR\n", man)
         self.assertIn("\n$ monread \\(aqa b\\(aq \\e\n\\&.dot\n", man)
+        self.assertIn("\n.SS A part of it\n.PP\nIts text.\n", man)
         self.assertNotIn("left out", man)
 
     @unittest.skipUnless(shutil.which("groff"), "no groff")
@@ -179,6 +185,7 @@ $ build/bin/monread 'a b' \\
             "## A\n\n| a | b | c |\n|---|---|---|\n": "3 columns",
             "## A\n\n| a | b |\n| c | d |\n": "header row",
             "text before any section\n": "before the first section",
+            "## A\n\n#### deeper\n": "a heading this page does not use",
         }
         for text, message in cases.items():
             with self.subTest(text=text):

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """monread's manual from its one source, docs/monread.md: the --help text and the manual page.
 
-The page keeps to a small markdown: "# " a title, "## " sections, paragraphs, "- " lists (their
+The page keeps to a small markdown: "# " a title, "## " sections, "### " subsections, paragraphs, "- " lists (their
 lines after the first indented), tables of two columns, fenced blocks, and inline `code`,
 **bold**, *italics* and [links](page.md). HTML comments are left out. --help is the sections
 named in HELP_SECTIONS, wrapped to HELP_WIDTH columns; the manual page is every section.
@@ -24,8 +24,8 @@ RAW_DELIMITER = "manual"
 # The source, as sections of blocks
 
 def parse(text):
-    """[(section, [block])]; a block is ("para", text), ("list", [item]), ("table", [(a, b)])
-    or ("fence", [line])."""
+    """[(section, [block])]; a block is ("para", text), ("list", [item]), ("table", [(a, b)]),
+    ("fence", [line]) or ("sub", heading)."""
     text = re.sub(r"<!--.*?-->\n?", "", text, flags=re.S)
     lines = text.split("\n")
     sections = []
@@ -45,8 +45,13 @@ def parse(text):
             blocks = []
             sections.append((line[3:].strip(), blocks))
             i += 1
+        elif line.startswith("### "):
+            current(blocks, i).append(("sub", line[4:].strip()))
+            i += 1
         elif line.startswith("# ") or not line.strip():
             i += 1
+        elif line.startswith("#"):
+            raise ValueError(f"line {i + 1}: a heading this page does not use: {line}")
         elif line.startswith("|"):
             rows = []
             while i < len(lines) and lines[i].startswith("|"):
@@ -145,8 +150,10 @@ def render_help(sections):
     for section in HELP_SECTIONS[2:]:
         out.append("")
         out.append(section[:1] + section[1:].lower() + ":")
-        for n, (kind, body) in enumerate(found[section]):
-            out.extend([""] * (n > 0) + help_block(kind, body))
+        blocks = found[section]
+        for n, (kind, body) in enumerate(blocks):
+            apart = n > 0 and blocks[n - 1][0] != "sub"
+            out.extend([""] * apart + help_block(kind, body))
     out.append("")
     out.append("The whole manual: man monread, or docs/monread.md.")
     return "\n".join(out) + "\n"
@@ -159,6 +166,8 @@ def help_block(kind, body):
         return [l for item in body for l in wrap(plain(item), "  - ", "    ")]
     if kind == "fence":
         return ["  " + l if l else "" for l in body]
+    if kind == "sub":
+        return [plain(body) + ":"]
     lines = []
     hang = " " * (2 + HELP_LABEL)
     for label, text in body:
@@ -227,6 +236,8 @@ def render_man(sections, version):
                 if n:
                     out.append(".PP")
                 out.append(roff_inline(body))
+            elif kind == "sub":
+                out.append(".SS " + roff_inline(body))
             elif kind == "list":
                 for item in body:
                     out.append(".IP \\(bu 2")
