@@ -7,7 +7,8 @@
 #   postgresql/bench/scan_speed.sh [BUILD_DIR] [RUNS] [ROWS]     (default: build, 7, 1000000)
 #
 # Prints one line per query and the ratio; the target is a ratio of at most 3. The reads are
-# strict (mode 'strict'), the host's read path, which is what the README's figures are of.
+# strict (mode 'strict'), the host's read path, which is what the figures of docs/postgresql.md
+# are of.
 set -euo pipefail
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "${1:-$source_dir/build}" && pwd)

@@ -1,9 +1,10 @@
-"""The README's SQL examples are statements the regression SQL runs.
+"""The SQL examples of the docs are statements the regression SQL runs.
 
-    check_readme_examples.py README.md SQL_DIR
+    check_readme_examples.py SOURCE_DIR SQL_DIR
 
-Every statement of the ```sql blocks in the README's PostgreSQL section must appear, up to
-blanks and comments, in one of the SQL_DIR/*.sql files, so the examples are known to work.
+Every statement of the ```sql blocks of README.md and docs/*.md must appear, up to blanks and
+comments, in one of the SQL_DIR/*.sql files, so the examples are known to work. The PostgreSQL
+page must have some.
 """
 import pathlib
 import re
@@ -19,27 +20,24 @@ def statements(sql):
             yield statement + ";"
 
 
-def readme_examples(readme):
-    section = re.search(r"^## PostgreSQL.*?(?=^## |\Z)", readme, re.M | re.S)
-    if section is None:
-        sys.exit("README: no section \"## PostgreSQL\"")
-    blocks = re.findall(r"```sql\n(.*?)```", section.group(0), re.S)
-    if not blocks:
-        sys.exit("README: no ```sql block in the PostgreSQL section")
+def examples(page):
+    blocks = re.findall(r"^```sql\n(.*?)^```", page.read_text(encoding="utf-8"), re.S | re.M)
     return [s for block in blocks for s in statements(block)]
 
 
 def main():
-    readme = pathlib.Path(sys.argv[1]).read_text(encoding="utf-8")
-    sql_dir = pathlib.Path(sys.argv[2])
+    source, sql_dir = pathlib.Path(sys.argv[1]), pathlib.Path(sys.argv[2])
+    pages = [source / "README.md"] + sorted((source / "docs").glob("*.md"))
+    if not examples(source / "docs" / "postgresql.md"):
+        sys.exit("docs/postgresql.md: no ```sql block")
     run = " ".join(s for f in sorted(sql_dir.glob("*.sql"))
                    for s in statements(f.read_text(encoding="utf-8")))
-    missing = [s for s in readme_examples(readme) if s not in run]
-    for s in missing:
-        print(f"README example not in {sql_dir}/*.sql: {s}")
+    missing = [(page.relative_to(source), s) for page in pages for s in examples(page) if s not in run]
+    for page, s in missing:
+        print(f"{page}: example not in {sql_dir}/*.sql: {s}")
     if missing:
         sys.exit(1)
-    print("every README SQL example is run by the regression SQL")
+    print("every SQL example of the docs is run by the regression SQL")
 
 
 if __name__ == "__main__":

@@ -1,6 +1,6 @@
 // The property's reference: from the pieces a case was made of (never from the text as the code
-// under test would parse it), whether the field has exactly one meaning under the README's
-// grammar for guarded reads, and which. A case built as a rendering of a value gets that value
+// under test would parse it), whether the field has exactly one meaning under the grammar for
+// guarded reads (docs/read-modes.md), and which. A case built as a rendering of a value gets that value
 // unless a rule of the grammar refuses it (group sizes, decimals, a leading point after a form
 // that ends in a letter, ...); a case with a fault put in gets a refusal. Where the answer
 // would hang on data the test does not hold, or on a reading of the grammar that is not plain,

@@ -1,4 +1,4 @@
-// The character rules of guarded reads, as the README's grammar lists them: marks dropped before
+// The character rules of guarded reads, as docs/read-modes.md lists them: marks dropped before
 // anything else, every space a blank, dashes "-", apostrophes "'", digits of any script those
 // digits. The generator draws from these lists; the reference applies them to the pieces.
 #pragma once

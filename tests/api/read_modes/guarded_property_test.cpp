@@ -168,8 +168,8 @@ TEST(GuardedProperty, RecordedBytesReplayTheCase)
     }
 }
 
-// The reference on its own, on the README grammar's own examples: a case written by hand as
-// pieces (one number), and what the reference must make of it.
+// The reference on its own, on the grammar's own examples (docs/read-modes.md): a case written
+// by hand as pieces (one number), and what the reference must make of it.
 struct HandCase {
     Mode mode;
     const char *currency;

@@ -34,6 +34,6 @@ SELECT monread('1.234,56 DR', 'NLMNLEUR', 'de_DE.UTF-8', 'lenient, bank_markers'
 SELECT monread('€1,234.56', 'NLMNLEUR', 'de_DE.UTF-8', 'automatic') AS automatic,
        monread('€1,234.56', 'NLMNLEUR', 'de_DE.UTF-8', 'Auto') AS auto;
 SELECT name, is_mode FROM monread_settings() ORDER BY is_mode DESC, name;
--- The README's examples.
+-- The examples of docs/postgresql.md.
 SELECT monread('1.234,56 DR', 'NLMNLEUR', 'de_DE.UTF-8', 'lenient, bank_markers');
 SELECT name, is_mode, summary FROM monread_settings();

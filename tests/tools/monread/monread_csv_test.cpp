@@ -293,34 +293,35 @@ TEST(MonreadCsv, OutputThatCannotBeWrittenIsAnError)
 
 namespace {
 
-// The commands of the README's table examples ("$ " lines) with the output shown after each.
+// The commands of the table guide's examples ("$ " lines in its fenced blocks) with the output
+// shown after each.
 struct Example {
     std::string command, output;
 };
 
-std::vector<Example> readme_examples()
+std::vector<Example> table_guide_examples()
 {
-    std::string readme = monread_test::slurp(std::string(MONRD_TEST_SOURCE_DIR) + "/README.md");
-    std::size_t section = readme.find("**TABLES**");
-    std::size_t begin = readme.find("```sh\n", section);
-    std::size_t end = readme.find("```\n", begin + 6);
+    std::istringstream page(monread_test::slurp(std::string(MONRD_TEST_SOURCE_DIR) + "/docs/tables.md"));
     std::vector<Example> examples;
-    if (section == std::string::npos || begin == std::string::npos || end == std::string::npos)
-        return examples;
-    std::istringstream block(readme.substr(begin + 6, end - begin - 6));
-    for (std::string line; std::getline(block, line);) {
-        if (line.rfind("$ ", 0) == 0)
+    bool in_block = false, in_example = false;
+    for (std::string line; std::getline(page, line);) {
+        if (line.rfind("```", 0) == 0) {
+            in_block = !in_block;
+            in_example = false;
+        } else if (in_block && line.rfind("$ ", 0) == 0) {
             examples.push_back({line.substr(2), ""});
-        else if (!examples.empty())
+            in_example = true;
+        } else if (in_example) {
             examples.back().output += line + "\n";
+        }
     }
     return examples;
 }
 
-TEST(MonreadCsv, ReadmeExamplesRunAsShown)
+TEST(MonreadCsv, TableGuideExamplesRunAsShown)
 {
-    std::vector<Example> examples = readme_examples();
-    ASSERT_GE(examples.size(), 2u) << "no table examples found in README.md";
+    std::vector<Example> examples = table_guide_examples();
+    ASSERT_GE(examples.size(), 2u) << "no table examples found in docs/tables.md";
     for (const Example &e : examples) {
         SCOPED_TRACE(e.command);
         std::string command = e.command;

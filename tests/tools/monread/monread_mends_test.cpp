@@ -126,8 +126,14 @@ TEST(MonreadMends, DecimalsAreSaidToLeaveValuesAlone)
     Result help = run({"--help"});
     EXPECT_NE(help.out.find("do not scale a value"), std::string::npos);
     EXPECT_EQ(help.out.find("apply to a field written without a decimal point"), std::string::npos);
-    std::string readme = monread_test::slurp(std::string(MONRD_TEST_SOURCE_DIR) + "/README.md");
-    EXPECT_EQ(readme.find("apply only to a field written without a decimal point"), std::string::npos);
+    std::vector<std::string> pages = {std::string(MONRD_TEST_SOURCE_DIR) + "/README.md"};
+    for (const fs::directory_entry &entry : fs::directory_iterator(std::string(MONRD_TEST_SOURCE_DIR) + "/docs"))
+        if (entry.path().extension() == ".md")
+            pages.push_back(entry.path().string());
+    for (const std::string &page : pages)
+        EXPECT_EQ(monread_test::slurp(page).find("apply only to a field written without a decimal point"),
+                  std::string::npos)
+            << page;
 }
 
 TEST(MonreadMends, DamagedLocaleIsNotCalledMissing)
