@@ -45,6 +45,7 @@ import subprocess
 import sys
 import urllib.parse
 
+sys.dont_write_bytecode = True  # nothing written beside the sources
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import markdown_pages  # noqa: E402
 
