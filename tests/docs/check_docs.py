@@ -2,7 +2,12 @@
 """Checks that what the docs point at is there: README.md and every docs/*.md (or the pages
 given), each fault reported as FILE:LINE: what is wrong.
 
-Usage: check_docs.py --root TOP [--build-dir BUILD] [--monread MONREAD] [--ctest CTEST] [PAGE]...
+Usage: check_docs.py --root TOP [--build-dir BUILD [--build-kind full|partial]] [--monread MONREAD]
+                     [--ctest CTEST] [PAGE]...
+
+The docs describe the default build, with every door and the benchmarks. A build that leaves
+some out (--build-kind partial: a sanitizer build, no PostgreSQL, no benchmarks) lacks some of
+the build paths, tests and labels the docs name: these two checks are then left out.
 
 What is checked, and the rules for what counts:
 - Links and images (markdown, reference definitions, <a href>/<img src>): a relative target
@@ -217,7 +222,8 @@ def program_of(word):
 class Checker:
     def __init__(self, args):
         self.root = os.path.abspath(args.root)
-        self.build = os.path.abspath(args.build_dir) if args.build_dir else None
+        complete = args.build_dir and args.build_kind == "full"
+        self.build = os.path.abspath(args.build_dir) if complete else None
         self.files, self.folders = repository_files(self.root)
         self.top = {p.split("/", 1)[0] for p in self.files}
         self.options, self.valued = monread_options(args.monread, self.root)
@@ -405,6 +411,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--root", required=True)
     parser.add_argument("--build-dir")
+    parser.add_argument("--build-kind", choices=("full", "partial"), default="full")
     parser.add_argument("--monread")
     parser.add_argument("--ctest", default="ctest")
     parser.add_argument("pages", nargs="*")

@@ -22,8 +22,9 @@ def repo(tmp_path):
     return root
 
 
-def check(root, *pages):
+def check(root, *pages, kind="full"):
     run = subprocess.run(["/usr/bin/python3", os.path.join(HERE, "check_docs.py"), "--root", str(root),
+                          "--build-kind", kind,
                           "--build-dir", BUILD, "--monread", os.environ["MONRD_TEST_MONREAD"],
                           "--ctest", os.environ.get("MONRD_TEST_CTEST", "ctest"), *pages],
                          capture_output=True, text=True)
@@ -41,6 +42,14 @@ def test_all_pages_by_default(repo):
     status, out = check(repo)
     assert status == 1
     assert "docs/broken.md:1: link gone.md: no file or folder docs/gone.md" in out
+
+
+def test_a_partial_build_checks_what_does_not_depend_on_it(repo):
+    (repo / "case.md").write_text("`build/bin/nothing`, `ctest -R no_such_test_at_all`, `tools/gone.sh`\n")
+    status, out = check(repo, "case.md", kind="partial")
+    assert status == 1
+    assert [l for l in out.splitlines() if l.startswith("case.md:")] == [
+        "case.md:1: tools/gone.sh: no file or folder tools/gone.sh in the repository"], out
 
 
 # (what the page holds on its third line, what the checker says of it)
