@@ -271,6 +271,8 @@ class Checker:
     # paths
     def check_path(self, name, line, word):
         word = word.rstrip(".,:;)")
+        while word.startswith("./"):
+            word = word[2:]
         if "/" not in word and word not in self.files:
             return
         parts = word.split("/")

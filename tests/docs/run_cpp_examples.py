@@ -7,11 +7,12 @@ reported, as it would otherwise be skipped.
 
 Each program is built with COMPILER against the build's libmonrd (-I for every --include,
 -lmonrd from --libdir with an rpath to it) in a temporary folder of its own, then run from the
-repository top in an environment without LC_*, LANG, LANGUAGE, LOCPATH or MONRD_* variables.
+repository top in an environment without LC_*, LANG, LANGUAGE, LOCPATH or MONRD_* variables
+(and with XDG_CACHE_HOME in the temporary folder, where a locale compiled on first use goes).
 Finding no program at all fails too: the front page shows one.
 
 Usage: run_cpp_examples.py --root TOP --cxx COMPILER --libdir DIR --include DIR [--include DIR]...
-                           [--flags "FLAGS"] [PAGE]...
+                           [--flags="FLAGS"] [PAGE]...
 """
 import argparse
 import os
@@ -51,9 +52,12 @@ def programs(root, name, faults):
     return found
 
 
-def clean_environment():
-    return {k: v for k, v in os.environ.items()
-            if not (k.startswith(("LC_", "MONRD_")) or k in ("LANG", "LANGUAGE", "LOCPATH"))}
+def clean_environment(work):
+    environment = {k: v for k, v in os.environ.items()
+                   if not (k.startswith(("LC_", "MONRD_")) or k in ("LANG", "LANGUAGE", "LOCPATH"))}
+    # A locale the build lacks is compiled into the user's cache: here the test's own folder.
+    environment["XDG_CACHE_HOME"] = os.path.join(work, "cache")
+    return environment
 
 
 def run_program(args, work, name, line, source, expected):
@@ -71,7 +75,7 @@ def run_program(args, work, name, line, source, expected):
     if built.stderr:
         print(f"{name}:{line}: warnings:\n{built.stderr}")
     try:
-        ran = subprocess.run([stem], capture_output=True, text=True, env=clean_environment(),
+        ran = subprocess.run([stem], capture_output=True, text=True, env=clean_environment(work),
                              cwd=args.root, timeout=120)
     except subprocess.TimeoutExpired:
         return "did not finish in 120 s"

@@ -69,6 +69,7 @@ FAULTS = [
     ("See `tools/run.sh/`.", "tools/run.sh/: no folder tools/run.sh in the repository"),
     ("See `src/none/<name>.cpp`.", "src/none/<name>.cpp: no file or folder src/none"),
     ("See `build/bin/nothing`.", "build/bin/nothing: not in the build tree"),
+    ("Run `./tools/gone.sh`.", "tools/gone.sh: no file or folder tools/gone.sh"),
     ("```sh\nsh tools/gone.sh\n```", "tools/gone.sh: no file or folder tools/gone.sh"),
     ("```sh\nmonread --nope NLMNLEUR 1\n```", 'monread has no option --nope (as in "--nope")'),
     ("```\n$ build/bin/monread -x NLMNLEUR 1\n1\n```", 'monread has no option -x (as in "-x")'),
@@ -106,7 +107,7 @@ def run_examples(root, *pages):
                           "--cxx", os.environ["MONRD_TEST_CXX"], "--libdir", os.environ["MONRD_TEST_LIBDIR"],
                           "--include", os.path.join(SOURCE, "api", "include"),
                           "--include", os.path.join(BUILD, "api", "include"),
-                          "--flags", os.environ.get("MONRD_TEST_CXX_FLAGS", ""), *pages],
+                          "--flags=" + os.environ.get("MONRD_TEST_CXX_FLAGS", ""), *pages],
                          capture_output=True, text=True,
                          # which the programs must not see: they run as on a fresh shell
                          env=dict(os.environ, LC_ALL="C.UTF-8", MONRD_MODULE_PATH="/nonexistent"))
