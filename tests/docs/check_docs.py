@@ -39,8 +39,11 @@ What is checked, and the rules for what counts:
 - ctest: `ctest -R/-E REGEX` and `-L/-LE REGEX` in command lines must match a test name or label
   of BUILD (ctest -N, ctest --print-labels).
 - MONRD_*/MONREAD_* names anywhere: a CMake option or cache variable of the CMake files (the
-  only kind taken after -D), another variable the CMake files set, an environment variable the code reads (a "NAME" string in C, C++ or
-  Python code, $NAME in a shell script), or a macro the public headers define (api/include).
+  only kind taken after -D), another variable the CMake files set, an environment variable the
+  code reads (a "NAME" string in C, C++ or Python code, $NAME in a shell script), or a macro the
+  public headers define (api/include).
+Shell fences are those marked sh, bash, shell, console or text, or not marked; the lines of
+cpp, python, sql and other fences are searched only for MONRD_ names.
 """
 import argparse
 import os
