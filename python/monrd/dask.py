@@ -16,25 +16,27 @@ from dask.dataframe.core import new_dd_object
 from dask.highlevelgraph import HighLevelGraph
 
 from ._errors import ReadError
-from ._reading import _DEFAULT_MODE, _check, _check_any
+from ._reading import _DEFAULT_MODE, _check, _check_any, _thread_count
 from ._reading import read as _read
 from ._reading import read_any as _read_any
 from ._reading import read_minor_units as _read_minor_units
 
 
-# The read options travel to the workers as (name, value) pairs.
-def _read_partition(partition, input_format, locale, mode, errors, options):
-    return _read(partition, input_format, locale, mode=mode, errors=errors, **dict(options))
+# The read options travel to the workers as (name, value) pairs; threads as given, so that 0
+# means every core of the worker that reads the partition.
+def _read_partition(partition, input_format, locale, mode, errors, threads, options):
+    return _read(partition, input_format, locale, mode=mode, errors=errors, threads=threads,
+                 **dict(options))
 
 
-def _read_minor_partition(partition, input_format, locale, mode, errors, options):
+def _read_minor_partition(partition, input_format, locale, mode, errors, threads, options):
     return _read_minor_units(partition, input_format, locale, mode=mode, errors=errors,
-                             **dict(options))
+                             threads=threads, **dict(options))
 
 
-def _read_any_partition(partition, locale, default_currency, mode, errors, options):
+def _read_any_partition(partition, locale, default_currency, mode, errors, threads, options):
     return _read_any(partition, locale, default_currency=default_currency, mode=mode, errors=errors,
-                     **dict(options))
+                     threads=threads, **dict(options))
 
 
 def _read_or_failure(partition, read, *arguments):
@@ -60,11 +62,12 @@ def _passed(outcome, fields_before_next):
     return outcome
 
 
-def _read_column(read, column, meta, input_format, locale, mode, errors, options):
+def _read_column(read, column, meta, input_format, locale, mode, errors, threads, options):
     # A bad argument is refused here, before any partition is read.
     _check(input_format, mode, errors, locale, options)
+    _thread_count(threads)
     return _read_partitions(read, column, meta, errors,
-                            (input_format, locale, mode, errors, tuple(options.items())))
+                            (input_format, locale, mode, errors, threads, tuple(options.items())))
 
 
 def _read_partitions(read, column, meta, errors, arguments):
@@ -88,34 +91,40 @@ def _read_partitions(read, column, meta, errors, arguments):
     return new_dd_object(HighLevelGraph(layers, dependencies), name, meta, column.divisions)
 
 
-def read(column, input_format, locale=None, *, mode=_DEFAULT_MODE, errors="coerce", **options):
+def read(column, input_format, locale=None, *, mode=_DEFAULT_MODE, errors="coerce", threads=1,
+         **options):
     """monrd.read over a dask Series, lazily: a float64 dask Series with the same divisions.
 
     Arguments are those of monrd.read, guarded by default (mode="lenient"; mode="strict" for
     the host's read). With errors="raise" the ReadError comes when the result is computed: one
     error, for the first failing field in the column's order, its position counted from the
     column's start; a partition's result waits for every partition before it.
+
+    threads is monrd.read's for each partition (default 1; 0: every core of the worker that
+    reads it): the threads one partition's read is cut into, on top of the partitions a worker
+    already reads side by side on its own threads. The result is the same for any count.
     """
     return _read_column(_read_partition, column, pd.Series(dtype=np.float64, name=column.name),
-                        input_format, locale, mode, errors, options)
+                        input_format, locale, mode, errors, threads, options)
 
 
 def read_minor_units(column, input_format, locale=None, *, mode=_DEFAULT_MODE, errors="coerce",
-                     **options):
+                     threads=1, **options):
     """monrd.read_minor_units over a dask Series, lazily: an "Int64" dask Series, guarded by
-    default as monrd.read_minor_units is, its errors="raise" as read()'s."""
+    default as monrd.read_minor_units is, its errors="raise" and threads as read()'s."""
     return _read_column(_read_minor_partition, column, pd.Series(dtype="Int64", name=column.name),
-                        input_format, locale, mode, errors, options)
+                        input_format, locale, mode, errors, threads, options)
 
 
 def read_any(column, locale=None, *, default_currency=None, mode=_DEFAULT_MODE, errors="coerce",
-             **options):
+             threads=1, **options):
     """monrd.read_any over a dask Series, lazily: a dask DataFrame with the columns "value"
     (float64) and "currency" (object: str, None where the value is missing) and the column's
-    divisions. Arguments are those of monrd.read_any; errors="raise" as in read()."""
+    divisions. Arguments are those of monrd.read_any; errors="raise" and threads as in read()."""
     _check_any(mode, errors, locale, default_currency, options)
+    _thread_count(threads)
     if mode == "strict" or (isinstance(mode, str) and mode.lower() == "strict"):
         raise ValueError('a read of any currency is guarded: "strict" is not taken ("lenient" or "auto")')
     meta = pd.DataFrame({"value": pd.Series(dtype=np.float64), "currency": pd.Series(dtype=object)})
-    return _read_partitions(_read_any_partition, column, meta, errors,
-                            (locale, default_currency, mode, errors, tuple(options.items())))
+    arguments = (locale, default_currency, mode, errors, threads, tuple(options.items()))
+    return _read_partitions(_read_any_partition, column, meta, errors, arguments)

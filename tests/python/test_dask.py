@@ -97,6 +97,46 @@ def test_cluster_reads_minor_units(client, amounts):
     assert got.reset_index(drop=True).equals(pd.Series(expected, name="amount"))
 
 
+# threads=N for each partition's read: 25,000 fields a partition, so three parts of at least
+# 8192 fields each, read on their own threads inside the worker.
+@pytest.mark.parametrize("read", [monrd.dask.read, monrd.dask.read_minor_units])
+def test_cluster_reads_on_threads_what_one_thread_reads(client, amounts, read):
+    texts, _ = amounts
+    ddf = dd.from_pandas(texts.to_frame(), npartitions=12)
+    one = read(ddf["amount"], "NLMNLEUR", locale=DE, threads=1).compute()
+    for threads in (4, 0):
+        got = read(ddf["amount"], "NLMNLEUR", locale=DE, threads=threads).compute()
+        assert got.equals(one), f"threads={threads}"
+    assert one.equals(read(ddf["amount"], "NLMNLEUR", locale=DE).compute())  # 1 is the default
+
+
+def test_cluster_reads_any_currency_on_threads_as_on_one(client, amounts):
+    texts, _ = amounts
+    mixed = texts.where(np.arange(len(texts)) % 3 != 0, "12,50 US$")
+    ddf = dd.from_pandas(mixed.to_frame(), npartitions=12)
+    one = monrd.dask.read_any(ddf["amount"], locale=DE, threads=1).compute()
+    got = monrd.dask.read_any(ddf["amount"], locale=DE, threads=4).compute()
+    assert got.equals(one)
+    assert set(one["currency"].dropna()) == {"EUR", "USD"}
+
+
+# A bad argument is refused when the read is asked for, before any partition is read.
+@pytest.mark.parametrize("call", [
+    lambda column, **kw: monrd.dask.read(column, "NLMNLEUR", locale=DE, **kw),
+    lambda column, **kw: monrd.dask.read_minor_units(column, "NLMNLEUR", locale=DE, **kw),
+    lambda column, **kw: monrd.dask.read_any(column, locale=DE, **kw),
+], ids=["read", "read_minor_units", "read_any"])
+def test_options_are_checked_before_any_partition_is_read(call):
+    column = dd.from_pandas(pd.DataFrame({"amount": ["1 €"] * 10}), npartitions=2)["amount"]
+    with pytest.raises(TypeError, match="unexpected keyword argument 'thread'"):
+        call(column, thread=4)
+    with pytest.raises(TypeError, match="unexpected keyword argument 'jobs'"):
+        call(column, threads=4, jobs=4)
+    for bad in (-1, 2.0, True, "4", None):
+        with pytest.raises(ValueError, match="^threads: "):
+            call(column, threads=bad)
+
+
 def compute_failures(client):
     """How many failed tasks the workers have logged so far."""
     return sum("Compute Failed" in message
