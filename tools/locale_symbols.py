@@ -8,7 +8,7 @@ the table's symbol, so where the two differ a locale's own amounts keep its symb
 still reads, as the comma reader drops it.
 
   tools/locale_symbols.py                 # the list, one locale a line
-  tools/locale_symbols.py --check README.md   # every such locale named in the file, else exit 1
+  tools/locale_symbols.py --check docs/design.md   # every such locale named in the file, else exit 1
 """
 import argparse
 import os

@@ -26,15 +26,16 @@ for needed in libc6 libstdc++6; do
     esac
 done
 
-# The README says what the package depends on and where it puts the library: each package that
-# Depends names, and the library's folder, as the package has them.
-readme=$(dirname "$0")/../../README.md
+# The install page says what the package depends on and where it puts the library: each package
+# that Depends names, and the library's folder, as the package has them.
+page=$(dirname "$0")/../../docs/install.md
+[ -f "$page" ] || fail "there is no install page $page"
 for needed in $(printf '%s\n' "$depends" | tr ',' '\n' | sed 's/^ *//; s/ .*//'); do
-    grep -q "\`$needed[ \`]" "$readme" || fail "the README does not name $needed, which the package depends on"
+    grep -q "\`$needed[ \`]" "$page" || fail "docs/install.md does not name $needed, which the package depends on"
 done
 libmonrd=$(dpkg-deb -c "$deb" | awk '{print $6}' | sed -n 's#^\./\(.*/libmonrd\.so\.[0-9]*\)$#/\1#p')
 [ -n "$libmonrd" ] || fail "the package has no libmonrd.so.N"
-grep -q "\`$libmonrd\`" "$readme" || fail "the README does not name $libmonrd, where the package puts the library"
+grep -q "\`$libmonrd\`" "$page" || fail "docs/install.md does not name $libmonrd, where the package puts the library"
 
 root=$work/root
 dpkg-deb -x "$deb" "$root"
