@@ -42,6 +42,9 @@ What is checked, and the rules for what counts:
   only kind taken after -D), another variable the CMake files set, an environment variable the
   code reads (a "NAME" string in C, C++ or Python code, $NAME in a shell script), or a macro the
   public headers define (api/include).
+- Counts of the currency list in prose (not in code, whose examples run): "N currencies",
+  "N-currency", "one of the N" is the list's count (modules/currency/currency_list.def); "N input
+  formats", "N formats", "all N" the formats of one module or of both (the count, or twice it).
 Shell fences are those marked sh, bash, shell, console or text, or not marked; the lines of
 cpp, python, sql and other fences are searched only for MONRD_ names.
 """
@@ -69,6 +72,8 @@ PROGRAM_WORD = re.compile(r"(?<![\w/.-])([A-Za-z][\w+.-]*)(?![\w/-])")
 NAME = re.compile(r"(?<![\w$])(?:-D\s*)?(MONRD|MONREAD)_[A-Z0-9_]*[A-Z0-9](?![\w])")
 PLACEHOLDER = re.compile(r"[<>*?\[{$]|…|\.\.\.|^[A-Z][A-Z0-9_]*$")
 OPTION = re.compile(r"^--?[A-Za-z]")
+CURRENCY_COUNT = re.compile(r"\b(\d+)[ -]currenc(?:y|ies)\b|\bone of the (\d+)\b")
+FORMAT_COUNT = re.compile(r"\b(\d+) (?:input )?formats\b|\ball (\d+)\b")
 GITHUB_COPY = re.compile(r"^https?://github\.com/[^/]+/monrd/(?:blob|tree|raw)/", re.I)
 
 
@@ -166,6 +171,15 @@ def known_names(root, files):
     return cmake, variables, environment, macros
 
 
+def currency_count(root):
+    """How many currencies the currency list holds, or None without one."""
+    try:
+        text = open(os.path.join(root, "modules", "currency", "currency_list.def"), encoding="utf-8").read()
+    except OSError:
+        return None
+    return len(re.findall(r"^CURRENCY\(", text, re.M))
+
+
 # -- shell command lines ----------------------------------------------------------------------
 
 def split_commands(line):
@@ -232,6 +246,7 @@ class Checker:
         self.options, self.valued = monread_options(args.monread, self.root)
         self.tests, self.labels = (ctest_names(args.ctest, self.build) if self.build else (None, None))
         self.cmake, self.variables, self.environment, self.macros = known_names(self.root, self.files)
+        self.currencies = currency_count(self.root)
         self.faults = Faults()
         self.pages = {}
         self.checked = dict.fromkeys(("links", "paths", "monread options", "ctest selections",
@@ -378,6 +393,7 @@ class Checker:
             for k, text in enumerate(paragraph.text.split("\n")):
                 self.check_names(name, paragraph.line + k, text)
             self.check_spans(name, paragraph)
+            self.check_counts(name, paragraph)
         for fence in page.fences:
             for number, text in fence.lines:
                 self.check_names(name, number, text)
@@ -389,6 +405,20 @@ class Checker:
                     self.check_path(name, number, value)
                 for words in commands:
                     self.check_command(name, number, words, check_paths=True)
+
+    def check_counts(self, name, paragraph):
+        if self.currencies is None:
+            return
+        n = self.currencies
+        prose = markdown_pages.CODE_SPAN.sub(lambda m: " " * len(m.group(0)), paragraph.text)
+        for pattern, allowed, what in ((CURRENCY_COUNT, {n}, "currencies"),
+                                       (FORMAT_COUNT, {n, 2 * n}, "input formats")):
+            for m in pattern.finditer(prose):
+                said = int(m.group(1) or m.group(2))
+                if said not in allowed:
+                    self.faults.add(name, paragraph.line_of(m.start()),
+                                    f"{m.group(0)!r}: the currency list has {n} currencies "
+                                    f"({2 * n} input formats)")
 
     def check_spans(self, name, paragraph):
         for m in markdown_pages.CODE_SPAN.finditer(paragraph.text):

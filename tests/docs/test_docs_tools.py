@@ -87,6 +87,10 @@ FAULTS = [
     ("Set `MONRD_NOT_READ` first.", "MONRD_NOT_READ: neither a CMake option or variable, an environment "
                                     "variable the code reads, nor a macro of the API"),
     ("```sh\nMONREAD_NOT_READ=1 monread NLMNLEUR 1\n```", "MONREAD_NOT_READ: neither"),
+    ("It reads 3 currencies.", "'3 currencies': the currency list has 2 currencies (4 input formats)"),
+    ("A code of one of the 40.", "'one of the 40': the currency list has 2 currencies"),
+    ("The 5 input formats.", "'5 input formats': the currency list has 2 currencies"),
+    ("It lists all 80 with their widths.", "'all 80': the currency list has 2 currencies"),
 ]
 
 
