@@ -59,8 +59,9 @@ int32_t remove_symbol(char *buffer, int32_t length, monetary_symbol symbol, byte
     int32_t from = 0;
     bool moved = false;
     while (length >= symbol.length) {
-        // Starts that leave room for the whole symbol, from `from` on.
-        uint32_t starts = firsts & first_bytes(length - symbol.length + 1) & ~first_bytes(from);
+        // Starts that leave room for the whole symbol, from `from` on (both counts are within
+        // the block here: the symbol fits the field, and `from` is before its end).
+        uint32_t starts = firsts & first_bytes_within(length - symbol.length + 1) & ~first_bytes_within(from);
         int32_t at = -1;
         for (; starts != 0; starts &= starts - 1) {
             int32_t i = __builtin_ctz(starts);
