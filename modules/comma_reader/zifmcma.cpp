@@ -5,7 +5,9 @@
 // runs.
 //
 // The decorations and a "(" that is not the first byte kept are found for the whole field at
-// once (byte_blocks.h); the text primitives are not called, each would be its own pass.
+// once (byte_blocks.h); the text primitives are not called, each would be its own pass. The
+// monetary normaliser hands its field over before moving it, so that the bytes its rewrites
+// leave out and the decorations go in one move.
 #include <math.h>
 #include <string.h>
 
@@ -16,7 +18,9 @@
 
 extern "C" {
 
-int32_t read_comma_style(struct ifmcall *call, unsigned char *text, int32_t textlen)
+// The range check, made before anything is stored; then the missing value, which stands until
+// wzifmn has read a number.
+static int32_t check_and_clear(struct ifmcall *call)
 {
     const uint64_t missing = MONRD_MISSING_BITS;
 
@@ -26,30 +30,14 @@ int32_t read_comma_style(struct ifmcall *call, unsigned char *text, int32_t text
         if (call->d < 0) return ZIFMCMA_D_TOO_SMALL;
         if (call->d > ZIFMCMA_MAX_DECIMALS) return ZIFMCMA_D_TOO_LARGE;
     }
-
-    /* the missing value stands until wzifmn has read a number */
     memcpy(call->result, &missing, sizeof missing);
+    return 0;
+}
 
-    int32_t n = call->w < textlen ? call->w : textlen;
-    if (n > ZIFMCMA_MAX_WIDTH) n = ZIFMCMA_MAX_WIDTH;
-    /* a negative w or textlen is read as an empty field */
-    if (n <= 0) return 0;
-
-    /* Dropped wherever they stand; a ")" never makes an amount negative, only a leading "(". */
-    struct byte_block block = load_block(text);
-    uint32_t field = first_bytes(n);
-    static const unsigned char decorations[] = {',', '$', '%', ')', ' '};
-    uint32_t dropped = bytes_in(block, decorations, sizeof decorations) & field;
-    uint32_t keep = field & ~dropped;
-    if (keep == 0) return 0; /* nothing but ignored characters: the missing value stands */
-    /* only the first byte kept may be "(" */
-    uint32_t late_paren = bytes_equal(block, '(') & keep & (keep - 1);
-    /* dropped bytes in front need no move: the text starts after them */
-    int32_t lead = __builtin_ctz(keep);
-    text += lead;
-    int32_t kept = keep_bytes(text, n - lead, keep >> lead);
-
-    unsigned char *p = text;
+// The read of the kept bytes: kept of them at p, at least one, the decorations gone; late_paren
+// is set where a "(" was kept after the first byte.
+static int32_t read_kept_bytes(struct ifmcall *call, unsigned char *p, int32_t kept, uint32_t late_paren)
+{
     int32_t negative = *p == '(' || *p == '-';
     p += negative;
     kept -= negative;
@@ -90,6 +78,62 @@ int32_t read_comma_style(struct ifmcall *call, unsigned char *text, int32_t text
     }
     call->resultlen = (int32_t)sizeof(double);
     return status;
+}
+
+/* Dropped wherever they stand; a ")" never makes an amount negative, only a leading "(". */
+static const unsigned char decorations[] = {',', '$', '%', ')', ' '};
+
+int32_t read_comma_style(struct ifmcall *call, unsigned char *text, int32_t textlen)
+{
+    int32_t status = check_and_clear(call);
+    if (status != 0) return status;
+
+    int32_t n = call->w < textlen ? call->w : textlen;
+    if (n > ZIFMCMA_MAX_WIDTH) n = ZIFMCMA_MAX_WIDTH;
+    /* a negative w or textlen is read as an empty field */
+    if (n <= 0) return 0;
+
+    struct byte_block block = load_block(text);
+    uint32_t field = first_bytes(n);
+    uint32_t dropped = bytes_in(block, decorations, sizeof decorations) & field;
+    uint32_t keep = field & ~dropped;
+    if (keep == 0) return 0; /* nothing but ignored characters: the missing value stands */
+    /* only the first byte kept may be "(" */
+    uint32_t late_paren = bytes_equal(block, '(') & keep & (keep - 1);
+    /* dropped bytes in front need no move: the text starts after them */
+    int32_t lead = __builtin_ctz(keep);
+    text += lead;
+    return read_kept_bytes(call, text, keep_bytes(text, n - lead, keep >> lead), late_paren);
+}
+
+int32_t read_comma_style_in_place(struct ifmcall *call, unsigned char *text, int32_t length, struct byte_block block,
+                                  uint32_t keep, int32_t minus)
+{
+    int32_t textlen = call->textlen;
+    /* Where w cuts the text short, what it keeps depends on where the bytes stand once moved:
+     * the text is moved together first and read as it stands. */
+    if (call->w < textlen) {
+        if (minus) text[-1] = '-';
+        keep_bytes(text, length, keep);
+        return read_comma_style(call, text - minus, textlen);
+    }
+    int32_t status = check_and_clear(call);
+    if (status != 0) return status;
+    /* w holds the whole text, which is never longer than the field (a "-" stands for a byte
+     * that went) */
+    if (textlen <= 0) return 0;
+
+    uint32_t kept = keep & ~bytes_in(block, decorations, sizeof decorations);
+    uint32_t parens = bytes_equal(block, '(') & kept;
+    /* the "-" is the first byte kept: every "(" kept comes after it */
+    if (minus) {
+        text[-1] = '-';
+        return read_kept_bytes(call, text - 1, 1 + keep_bytes(text, length, kept), parens);
+    }
+    if (kept == 0) return 0; /* nothing but ignored characters: the missing value stands */
+    int32_t lead = __builtin_ctz(kept);
+    text += lead;
+    return read_kept_bytes(call, text, keep_bytes(text, length - lead, kept >> lead), parens & (kept - 1));
 }
 
 MONRD_EXPORT int32_t zifmcma(struct ifmcall *call)

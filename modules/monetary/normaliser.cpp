@@ -50,7 +50,7 @@ static int32_t read_empty_field(ifmcall *call)
     store_block(text, block);
     store_block(text + BYTE_BLOCK, byte_block{_mm_setzero_si128(), _mm_setzero_si128()});
     int32_t length = remove_symbol(reinterpret_cast<char *>(text), count, symbol, &block);
-    rewritten_text rewritten =
+    rewritten_field rewritten =
         rewrite_separators_and_sign(reinterpret_cast<char *>(text), length, &conventions, block);
 
     // Without a decimal point the digits are a whole amount: no implied decimals.
@@ -61,7 +61,7 @@ static int32_t read_empty_field(ifmcall *call)
     // length in textlen. Its status is not passed on: the result shows whether a number was read.
     int32_t saved_textlen = call->textlen;
     call->textlen = rewritten.length;
-    read_comma_style(call, reinterpret_cast<unsigned char *>(rewritten.text), rewritten.length);
+    read_comma_style_in_place(call, text, length, rewritten.block, rewritten.keep, rewritten.minus);
     call->textlen = saved_textlen;
     return 0;
 }

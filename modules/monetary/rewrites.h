@@ -23,16 +23,19 @@ extern "C" {
 int32_t remove_symbol(char *buffer, int32_t length, struct monetary_symbol symbol, struct byte_block *block);
 
 /* Thousands separators to ",", the decimal point to ".", and the locale's negative or positive
- * notation to one leading "-" or nothing, in one walk over the text. The "-" goes in the byte
- * before text, which must be the caller's. */
-struct rewritten_text {
-    char *text;
+ * notation to one leading "-" or nothing, in one walk over the text. The bytes are rewritten in
+ * place but not moved: the text is a "-" when minus is set, then the bytes whose bit is set in
+ * keep, in order, `length` of them in all. */
+struct rewritten_field {
+    struct byte_block block; /* the text's first BYTE_BLOCK bytes as rewritten */
+    uint32_t keep;
+    int32_t minus;
     int32_t length;
     int32_t has_point; /* a "." is left in the text */
 };
-struct rewritten_text rewrite_separators_and_sign(char *text, int32_t length,
-                                                  const struct locale_conventions *conventions,
-                                                  struct byte_block block);
+struct rewritten_field rewrite_separators_and_sign(char *text, int32_t length,
+                                                   const struct locale_conventions *conventions,
+                                                   struct byte_block block);
 
 #ifdef __cplusplus
 }

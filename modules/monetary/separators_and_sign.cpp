@@ -1,8 +1,9 @@
 // Thousands separator, decimal point and sign. Each byte is first rewritten as the separator
 // asks, then dropped if it is the negative notation; only when no byte was dropped is the
 // positive notation looked for. The one-byte rewrites and the notations are done for the whole
-// field at once (byte_blocks.h); bytes move only where a notation was found, and a separator of
-// several bytes is rewritten in one walk.
+// field at once (byte_blocks.h), and a separator of several bytes is rewritten in one walk. No
+// byte moves here: what goes is handed on as a mask, and zifmcma's reader moves the field once,
+// for its own decorations and these together.
 //
 // One of three separator rewrites applies, chosen by the separator:
 // - a blank or comma (which zifmcma drops anyway): the separators stay, but the decimal point
@@ -70,8 +71,8 @@ uint32_t match_separators(const unsigned char *text, int32_t length, byte_block 
 
 extern "C" {
 
-rewritten_text rewrite_separators_and_sign(char *text, int32_t length, const locale_conventions *conventions,
-                                           byte_block block)
+rewritten_field rewrite_separators_and_sign(char *text, int32_t length, const locale_conventions *conventions,
+                                            byte_block block)
 {
     unsigned char *bytes = reinterpret_cast<unsigned char *>(text);
     const unsigned char *sep = reinterpret_cast<const unsigned char *>(conventions->thousands_sep);
@@ -108,14 +109,14 @@ rewritten_text rewrite_separators_and_sign(char *text, int32_t length, const loc
     uint32_t points = bytes_equal(block, '.') & left;
     uint32_t negative = notation_bytes(block, conventions->n_sign_posn, conventions->negative_sign) & left;
     if (negative != 0) {
-        int32_t kept = keep_bytes(bytes, length, left & ~negative);
-        text[-1] = '-';
-        return {text - 1, kept + 1, (points & ~negative) != 0};
+        uint32_t keep = left & ~negative;
+        return {block, keep, 1, 1 + count_bits(keep), (points & ~negative) != 0};
     }
     uint32_t positive = notation_bytes(block, conventions->p_sign_posn, conventions->positive_sign) & left;
     if ((gone | positive) == 0)
-        return {text, length, points != 0};
-    return {text, keep_bytes(bytes, length, left & ~positive), (points & ~positive) != 0};
+        return {block, field, 0, length, points != 0};
+    uint32_t keep = left & ~positive;
+    return {block, keep, 0, count_bits(keep), (points & ~positive) != 0};
 }
 
 }  // extern "C"

@@ -127,8 +127,17 @@ static bool copy_run(char *buffer, int32_t *built, const symbol_plan *plan, int3
     int32_t count = plan->before[k];
     if (*built + count > MONETARY_BUFFER)
         return false;
-    for (int32_t i = 0; i < count; i++)
-        buffer[*built + i] = static_cast<char>(plan->runs[k] >> 8 * i);
+    // A run is at most a word: two stores that may overlap write exactly its bytes, with no
+    // loop over them.
+    uint32_t run = plan->runs[k];
+    char *to = buffer + *built;
+    if (count >= 2) {
+        uint16_t first = static_cast<uint16_t>(run), last = static_cast<uint16_t>(run >> 8 * (count - 2));
+        memcpy(to, &first, 2);
+        memcpy(to + count - 2, &last, 2);
+    } else if (count == 1) {
+        to[0] = static_cast<char>(run);
+    }
     *built += count;
     return true;
 }

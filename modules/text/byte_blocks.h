@@ -117,6 +117,16 @@ static inline uint32_t first_bytes_within(int32_t n)
     return (uint32_t)((UINT64_C(1) << (uint32_t)n) - 1);
 }
 
+/* How many bits are set: the processors SSE2 stands for have no instruction for it, and the
+ * compiler's would be a call. */
+static inline int32_t count_bits(uint32_t m)
+{
+    m = m - ((m >> 1) & 0x55555555u);
+    m = (m & 0x33333333u) + ((m >> 2) & 0x33333333u);
+    m = (m + (m >> 4)) & 0x0F0F0F0Fu;
+    return (int32_t)((m * 0x01010101u) >> 24);
+}
+
 /* Bytes past a block that keep_bytes may write (never read as text): its moves are whole words. */
 #define BYTE_BLOCK_SLACK 8
 

@@ -248,11 +248,21 @@ TEST(NormaliserLongField, ReadsTheFirst32BytesOnly)
 
 }  // namespace
 
-// The normaliser hands its buffer to zifmcma's reader directly, with the record's textlen set to
-// the text's length as zifmcma would see it.
-extern "C" int32_t read_comma_style(ifmcall *call, unsigned char *text, int32_t textlen)
+// The normaliser hands its buffer to zifmcma's reader directly, before moving it: the text
+// zifmcma reads is a "-" when minus is set, then the kept bytes in order, and the record's
+// textlen is that text's length. The block handed on must be the buffer's bytes as they stand.
+extern "C" int32_t read_comma_style_in_place(ifmcall *call, unsigned char *text, int32_t length, byte_block block,
+                                             uint32_t keep, int32_t minus)
 {
-    EXPECT_EQ(call->textlen, textlen) << "the record's textlen is the text's length";
-    fake.handed.push_back({std::string(reinterpret_cast<const char *>(text), static_cast<size_t>(textlen)), call->d});
+    unsigned char in_block[BYTE_BLOCK];
+    store_block(in_block, block);
+    EXPECT_EQ(std::memcmp(in_block, text, static_cast<size_t>(length)), 0) << "the block is the text's bytes";
+    EXPECT_EQ(keep & ~first_bytes(length), 0u) << "only bytes of the text are kept";
+    std::string handed = minus ? "-" : "";
+    for (int32_t i = 0; i < length; i++)
+        if (keep >> i & 1)
+            handed += static_cast<char>(text[i]);
+    EXPECT_EQ(call->textlen, static_cast<int32_t>(handed.size())) << "the record's textlen is the text's length";
+    fake.handed.push_back({handed, call->d});
     return 0;
 }
