@@ -1,10 +1,10 @@
 #!/bin/sh
 # Installs the build into a fresh prefix, then builds and runs the program in consumer/ against
 # it twice: through find_package(monrd), and through pkg-config.
-# Both must see the package's version.
-#   install_consumer_test.sh CMAKE BUILD_DIR CONSUMER_SOURCE WORK_DIR GENERATOR CXX VERSION
+# Both must see the package's version. Then the C++ page's project, as a user copies it.
+#   install_consumer_test.sh CMAKE BUILD_DIR CONSUMER_SOURCE WORK_DIR GENERATOR CXX VERSION CPP_PAGE
 set -eu
-cmake=$1 build=$2 consumer=$3 work=$4 generator=$5 cxx=$6 version=$7
+cmake=$1 build=$2 consumer=$3 work=$4 generator=$5 cxx=$6 version=$7 page=$8
 . "$(dirname "$0")/clean_env.sh"
 
 fresh_dir "$work"
@@ -41,5 +41,15 @@ mkdir -p "$work/pkg-config-build"
 got=$("$work/pkg-config-build/consumer") || fail "the pkg-config consumer"
 [ "$got" = "1234.56" ] || fail "the pkg-config consumer printed \"$got\", not 1234.56"
 
+echo "== the project of $page against the prefix"
+/usr/bin/python3 "$(dirname "$0")/docs_project.py" "$page" "$work/page" || fail "taking the page's project"
+"$cmake" -S "$work/page" -B "$work/page-build" -G "$generator" -DCMAKE_CXX_COMPILER="$cxx" \
+         -DCMAKE_PREFIX_PATH="$prefix" >"$work/page-configure.log" 2>&1 ||
+    { cat "$work/page-configure.log"; fail "configuring the page's project"; }
+"$cmake" --build "$work/page-build" || fail "building the page's project"
+"$work/page-build/app" >"$work/page-output.txt" || fail "the page's program"
+cmp -s "$work/page-output.txt" "$work/page/expected.txt" ||
+    fail "the page's program printed: $(cat "$work/page-output.txt")"
+
 rm -rf "$work"
-echo "both consumers read 1234.56"
+echo "both consumers read 1234.56, and the page's program prints what the page shows"
