@@ -9,7 +9,8 @@ The table has four columns, id,date,amount,note, with the amount written as de_D
 reads the amount column into numbers:
 
 - monread: `monread --locale de_DE.UTF-8 --csv -c amount NLMNLEUR FILE`, the table with its
-  added amount_value column to /dev/null
+  added amount_value column to /dev/null; once with -j 1 and once on every core (its default
+  for a file this size)
 - pandas: read_csv, then str.replace of the symbol, the group separator and the comma, then
   to_numeric; the numbers stay in memory
 - csv module: csv.reader and a replace chain per field, float(); the numbers stay in memory
@@ -84,8 +85,11 @@ def have_babel():
 def tools(build, csv_file):
     monread = [str(Path(build) / "bin" / "monread"), "--locale", "de_DE.UTF-8", "--csv",
                "-c", "amount", "NLMNLEUR", csv_file]
+    # monread reads a file of 2 MiB or more on every core unless told otherwise; every other
+    # tool here reads on one, so both are shown.
     found = [
-        ("monread --csv", monread, "table"),
+        ("monread --csv -j 1", monread[:1] + ["-j", "1"] + monread[1:], "table"),
+        ("monread --csv (every core)", monread, "table"),
         ("pandas read_csv + str.replace + to_numeric", [PYTHON, "-c", PANDAS, csv_file], "python"),
         ("Python csv + replace chain", [PYTHON, "-c", CSV_MODULE, csv_file], "python"),
     ]

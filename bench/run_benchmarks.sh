@@ -21,7 +21,7 @@ for f in "$build/bench/monrd_bench" "$build/bin/monread"; do
     [ -x "$f" ] || { echo "run_benchmarks.sh: $f is missing: build it first" >&2; exit 1; }
 done
 
-load() { cut -d' ' -f1-3 /proc/loadavg; }
+load() { cut -d' ' -f1-3 /proc/loadavg | tr ' ' ,; }  # 1, 5 and 15 minutes
 loads=""
 # part NAME COMMAND...: runs one part, keeping the load average before and after it
 part() {
@@ -69,8 +69,8 @@ version = subprocess.run([compiler, "--version"], capture_output=True, text=True
 parts = {}
 for item in loads.split():
     name, before, after = item.split(":")
-    parts[name] = {"load_before": [float(x) for x in before.split()],
-                   "load_after": [float(x) for x in after.split()]}
+    parts[name] = {"load_before": [float(x) for x in before.split(",")],
+                   "load_after": [float(x) for x in after.split(",")]}
 machine = {"cpu": re.sub(r"\s+", " ", cpu_model()), "cores": os.cpu_count(),
            "kernel": platform.release()}
 with open(os.path.join(out, "read.json"), encoding="utf-8") as f:

@@ -76,11 +76,18 @@ def read_times(run):
         if len(parts) != 3 or parts[0] != "read":
             continue
         key = (parts[1], parts[2])
-        ns = number(need(b, "real_time", where), where) * TIME_UNITS.get(b.get("time_unit", "ns"), 1.0)
-        correct = number(b.get("correct_pct", float("nan")), where) if "correct_pct" in b else float("nan")
-        if b.get("run_type") == "aggregate":
-            if b.get("aggregate_name") == "median":
-                found[key] = (ns, correct)
+        aggregate = b.get("run_type") == "aggregate"
+        if aggregate and b.get("aggregate_name") != "median":
+            continue  # the mean, the spread and the coefficient of variation are not drawn
+        unit = b.get("time_unit", "ns")
+        if unit not in TIME_UNITS:
+            raise BadRun("%s: unknown time_unit %r" % (where, unit))
+        ns = number(need(b, "real_time", where), where) * TIME_UNITS[unit]
+        correct = b.get("correct_pct")  # unknown (absent, or NaN) draws as correct
+        if not isinstance(correct, (int, float)) or isinstance(correct, bool) or math.isnan(correct):
+            correct = 100.0
+        if aggregate:
+            found[key] = (ns, correct)
         else:
             plain.setdefault(key, []).append((ns, correct))
     for key, values in plain.items():  # a run of one repetition has no aggregates
@@ -108,7 +115,7 @@ def chart_read_time(plt, run, path):
                 ns, correct = times[(column, locale)]
                 xs.append(i - 0.4 + width * (k + 0.5))
                 ys.append(ns)
-                hatch.append(not (correct >= 99.0))
+                hatch.append(correct < 99.0)
         color = "C%d" % k
         bars = ax.bar(xs, ys, width, color=color)
         handles.append(Patch(facecolor=color, label=label))

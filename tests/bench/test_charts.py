@@ -93,7 +93,7 @@ def main(script, fixture):
             ("not an object", "[1, 2]", "not a JSON object"),
             ("no machine", drop(good, "machine"), "'machine'"),
             ("no read benchmarks", drop(good, "read", "benchmarks"), "'benchmarks'"),
-            ("read time not a number", replace(good, "fast", "read", "benchmarks", 0, "real_time"),
+            ("read time not a number", replace(good, "fast", "read", "benchmarks", 1, "real_time"),
              "'fast' is not a number"),
             ("no read/ entries", replace(good, [], "read", "benchmarks"), "no read/"),
             ("no csv tools", drop(good, "csv_tools"), "'csv_tools'"),
