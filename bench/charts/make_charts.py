@@ -2,6 +2,7 @@
 """The benchmark page's charts, drawn from one run's JSON (bench/run_benchmarks.sh).
 
     /usr/bin/python3 bench/charts/make_charts.py RUN_JSON OUT_DIR
+    /usr/bin/python3 bench/charts/make_charts.py --tables RUN_JSON   # the page's tables, Markdown
 
 writes into OUT_DIR:
   read_time.png       time per read, per locale, for monrd and each peer (from "read")
@@ -151,9 +152,10 @@ def chart_csv_tools(plt, run, path):
     ys = range(len(names))
     ax.barh([y - 0.2 for y in ys], cpu, 0.4, label="per CPU second")
     ax.barh([y + 0.2 for y in ys], wall, 0.4, label="per second of the clock")
-    for y, value in zip(ys, cpu):
-        ax.annotate("%.2f M" % value, (value, y - 0.2), xytext=(3, 0), textcoords="offset points",
-                    va="center", fontsize=8)
+    for y, a, b in zip(ys, cpu, wall):
+        for value, at in ((a, y - 0.2), (b, y + 0.2)):
+            ax.annotate("%.2f M" % value, (value, at), xytext=(3, 0), textcoords="offset points",
+                        va="center", fontsize=8)
     ax.set_yticks(list(ys), names)
     ax.invert_yaxis()
     ax.set_xlabel("million rows per second (higher is better)")
@@ -180,7 +182,10 @@ def chart_jobs(plt, run, path):
     for name, points in series.items():
         points.sort()
         xs = [p[0] for p in points]
-        ax.plot(xs, [p[1] / 1e6 for p in points], marker="o", label=labels.get(name, name))
+        line, = ax.plot(xs, [p[1] / 1e6 for p in points], marker="o", label=labels.get(name, name))
+        if points[0][0] == 1:  # -j 1 times N: what perfect scaling would give
+            ax.plot(xs, [points[0][1] * x / 1e6 for x in xs], linestyle=":", color=line.get_color(),
+                    alpha=0.6, label="%s, -j 1 times N" % labels.get(name, name))
         top = max(top, max(xs))
     ax.set_xscale("log", base=2)
     ticks = sorted({p[0] for points in series.values() for p in points})
@@ -213,6 +218,79 @@ def chart_instructions(plt, run, path):
     finish(plt, fig, run, path)
 
 
+def markdown_tables(run):
+    """The page's tables from the same run, as Markdown."""
+    out = ["Run: " + caption(run) + ".", ""]
+    times = read_times(run)
+    allocs = read_allocs(run)
+    out += ["| Locale | Column | ns/read | reads/s | correct | allocs/read |",
+            "|---|---|---:|---:|---:|---:|"]
+    locales = [l for l in LOCALES if any((c, l) in times for c, _ in READ_COLUMNS)]
+    for locale in locales:
+        for column, label in READ_COLUMNS:
+            if (column, locale) in times:
+                ns, correct = times[(column, locale)]
+                a = allocs.get((column, locale))
+                out.append("| %s | %s | %.1f | %.2f M | %.2f%% | %s |" % (
+                    locale, label, ns, 1e3 / ns, correct, "-" if a is None else "%.2f" % a))
+    out += ["", "| Locale | Form | over required calls | over from_chars | ICU / ours | money_get / ours |",
+            "|---|---|---:|---:|---:|---:|"]
+
+    def ratio(a, b, inverse=False):
+        if a not in times or b not in times:
+            return "-"
+        x = times[b][0] / times[a][0] if inverse else times[a][0] / times[b][0]
+        peer = times[b]
+        note = "" if peer[1] >= 99.0 else " (it reads %.1f%%)" % peer[1]
+        return "%.2fx%s" % (x, note)
+    for locale in locales:
+        for form, calls, money in (("NLMNL", "host_calls_NLMNL", "money_get_local"),
+                                   ("NLMNI", "host_calls_NLMNI", "money_get_intl")):
+            ours = ("monrd_" + form, locale)
+            if ours not in times:
+                continue
+            icu = ratio(ours, ("icu_parseCurrency", locale), True) if form == "NLMNL" else "-"
+            out.append("| %s | %s | %s | %s | %s | %s |" % (
+                locale, form, ratio(ours, (calls, locale)), ratio(ours, ("from_chars", locale)),
+                icu, ratio(ours, (money, locale), True)))
+
+    csv_tools = need(run, "csv_tools", "run")
+    rows = number(need(csv_tools, "rows", "csv_tools"), "csv_tools.rows")
+    out += ["", "| Tool | CPU seconds | seconds | M rows per CPU second | M rows per second |",
+            "|---|---:|---:|---:|---:|"]
+    for t in need(csv_tools, "tools", "csv_tools"):
+        if not t.get("correct"):
+            out.append("| %s | wrong total, not timed | | | |" % t.get("tool"))
+            continue
+        out.append("| %s | %.2f | %.2f | %.2f | %.2f |" % (
+            t["tool"], t["cpu_seconds"], t["wall_seconds"], rows / t["cpu_seconds"] / 1e6,
+            rows / t["wall_seconds"] / 1e6))
+
+    jobs = need(run, "jobs", "run")
+    out += ["", "| Input | -j | seconds | M rows/s | vs -j 1 |", "|---|---:|---:|---:|---:|"]
+    one = {}
+    for r in need(jobs, "results", "jobs"):
+        label = ("%s lines" % format(int(jobs["lines"]), ",") if r["input"] == "lines"
+                 else "%s CSV rows, quoted" % format(int(jobs["csv_rows"]), ","))
+        one.setdefault(r["input"], r["seconds"])
+        out.append("| %s | %d | %.2f | %.1f | %.1fx |" % (
+            label, r["jobs"], r["seconds"], r["rows_per_second"] / 1e6, one[r["input"]] / r["seconds"]))
+    return "\n".join(out)
+
+
+def read_allocs(run):
+    """{(column, locale): allocations per read} of the medians (or the only repetition)."""
+    found = {}
+    for b in run["read"]["benchmarks"]:
+        parts = str(b.get("run_name", b.get("name", ""))).split("/")
+        if len(parts) != 3 or b.get("aggregate_name") not in (None, "median"):
+            continue
+        a = b.get("allocs_per_read")
+        if isinstance(a, (int, float)) and math.isfinite(a):
+            found[(parts[1], parts[2])] = a
+    return found
+
+
 def finish(plt, fig, run, path):
     fig.text(0.5, 0.005, caption(run), ha="center", va="bottom", fontsize=7, color="0.35")
     fig.tight_layout(rect=(0, 0.03, 1, 1))
@@ -221,8 +299,16 @@ def finish(plt, fig, run, path):
 
 
 def main(argv):
+    if len(argv) == 3 and argv[1] == "--tables":
+        try:
+            with open(argv[2], encoding="utf-8") as f:
+                print(markdown_tables(json.load(f)))
+        except (OSError, ValueError, KeyError, TypeError, BadRun) as error:
+            print("make_charts.py: %s: %s" % (argv[2], error), file=sys.stderr)
+            return 1
+        return 0
     if len(argv) != 3:
-        print("usage: make_charts.py RUN_JSON OUT_DIR", file=sys.stderr)
+        print("usage: make_charts.py RUN_JSON OUT_DIR | make_charts.py --tables RUN_JSON", file=sys.stderr)
         return 1
     try:
         import matplotlib

@@ -76,6 +76,16 @@ def main(script, fixture):
         if leftovers:
             failures.append("good run: temporary files left: %s" % leftovers)
 
+        # The page's tables from the same run: the ratios within a locale, a wrong tool named.
+        done = subprocess.run(["/usr/bin/python3", script, "--tables", fixture],
+                              capture_output=True, text=True, env=env)
+        for expected in ("| de_DE | NLMNL | 1.88x | 4.00x | 13.33x | 1.60x (it reads 55.7%) |",
+                         "| awk gsub | wrong total, not timed |",
+                         "| 1,000 lines | 4 | 0.00 | 4.0 | 4.0x |"):
+            if done.returncode != 0 or expected not in done.stdout:
+                failures.append("tables: exit %d, no line %r in:\n%s%s" % (
+                    done.returncode, expected, done.stdout, done.stderr))
+
         # Without the instruction counts the other three charts are still drawn.
         out = os.path.join(folder, "no_instructions")
         source = os.path.join(folder, "no_instructions.json")
