@@ -82,8 +82,8 @@ def have_babel():
     return subprocess.run([PYTHON, "-c", "import babel.numbers"], capture_output=True).returncode == 0
 
 
-def tools(build, csv_file):
-    monread = [str(Path(build) / "bin" / "monread"), "--locale", "de_DE.UTF-8", "--csv",
+def tools(monread_path, csv_file):
+    monread = [monread_path, "--locale", "de_DE.UTF-8", "--csv",
                "-c", "amount", "NLMNLEUR", csv_file]
     # monread reads a file of 2 MiB or more on every core unless told otherwise; every other
     # tool here reads on one, so both are shown.
@@ -156,6 +156,7 @@ def timed(command, kind):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build", default="build")
+    parser.add_argument("--monread", help="the monread to run (default: BUILD/bin/monread)")
     parser.add_argument("--rows", type=int, default=2_000_000)
     parser.add_argument("--rounds", type=int, default=3)
     parser.add_argument("--out", required=True, help="the JSON file to write")
@@ -167,15 +168,16 @@ def main():
         size = os.path.getsize(csv_file)
         results = []
         runnable = []
-        for name, command, kind in tools(args.build, csv_file):
+        monread = args.monread or str(Path(args.build) / "bin" / "monread")
+        for name, command, kind in tools(monread, csv_file):
             try:
                 got = checked_sum(name, command, kind)
             except (subprocess.CalledProcessError, ValueError, IndexError) as error:
                 got, problem = None, str(error).splitlines()[0]
             else:
                 problem = None if got == expected else "sum %d, expected %d" % (got, expected)
-            entry = {"tool": name, "command": " ".join(command[:2] if kind == "python" else command[:-1]),
-                     "sum_cents": got, "correct": problem is None}
+            # The command as run, the table's name left out; a Python tool's program in full.
+            entry = {"tool": name, "command": command[:-1], "sum_cents": got, "correct": problem is None}
             if problem:
                 entry["problem"] = problem
                 print("%s: not timed (%s)" % (name, problem), file=sys.stderr)

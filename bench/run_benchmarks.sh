@@ -36,7 +36,7 @@ part() {
 started=$(date -u +%Y-%m-%dT%H:%M:%SZ)
 part read "$build/bench/monrd_bench" --benchmark_filter='^read/' \
     --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true \
-    --benchmark_min_time=0.2 --benchmark_display_aggregates_only=true \
+    --benchmark_min_time=0.2 \
     --benchmark_out="$out/read.json" --benchmark_out_format=json
 part csv_tools /usr/bin/python3 "$here/csv_tools.py" --build "$build" --rows "$tool_rows" \
     --out "$out/csv_tools.json"
