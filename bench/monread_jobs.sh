@@ -3,14 +3,16 @@
 # CSV file with quoted fields generated into a temporary folder. Each setting runs RUNS times,
 # interleaved (one run of each setting per round, so that a change in the machine's load falls
 # on all of them), and the median counts; the output goes to /dev/null.
-#   bench/monread_jobs.sh [BUILD_DIR] [LINES] [CSV_ROWS] [RUNS]
-# (defaults: build, 100000000, 20000000, 5). The folder takes about 1.5 GB per 100 M lines and
-# 0.8 GB per 20 M rows.
+#   bench/monread_jobs.sh [BUILD_DIR] [LINES] [CSV_ROWS] [RUNS] [JSON_FILE]
+# (defaults: build, 100000000, 20000000, 5, none). The folder takes about 1.5 GB per 100 M lines
+# and 0.8 GB per 20 M rows. With JSON_FILE the medians and every run's seconds go there too
+# (bench/charts/make_charts.py draws them).
 set -eu
 build=${1:-build}
 lines=${2:-100000000}
 rows=${3:-20000000}
 runs=${4:-5}
+json=${5:-}
 monread=$build/bin/monread
 cores=$(nproc)
 dir=$(mktemp -d)
@@ -80,3 +82,24 @@ for kind in lines csv; do
         awk "BEGIN { printf \"| %s | %s | %.2f | %.1f | %.1fx |\n\", \"$label\", \"$j\", $m, $n / $m / 1e6, $one / $m }"
     done
 done
+
+[ -z "$json" ] && exit 0
+# The same medians as JSON: one entry per input and setting, every run's seconds kept.
+{
+    printf '{\n "cores": %s,\n "runs": %s,\n "lines": %s,\n "csv_rows": %s,\n "locale": "de_DE.UTF-8",\n "results": [' \
+        "$cores" "$runs" "$lines" "$rows"
+    sep=""
+    for kind in lines csv; do
+        n=$lines
+        [ "$kind" = csv ] && n=$rows
+        for j in $settings; do
+            all=$(eval "echo \$times_${kind}_$j")
+            m=$(echo "$all" | median)
+            list=$(echo "$all" | sed 's/^ *//; s/ *$//; s/  */, /g')
+            printf '%s\n  {"input": "%s", "jobs": %s, "rows": %s, "seconds": %s, "rows_per_second": %s, "runs_seconds": [%s]}' \
+                "$sep" "$kind" "$j" "$n" "$m" "$(awk "BEGIN { printf \"%.1f\", $n / $m }")" "$list"
+            sep=","
+        done
+    done
+    printf '\n ]\n}\n'
+} >"$json"
