@@ -6,7 +6,7 @@
 
 namespace monread {
 
-// Without -j, a regular file at least this large is read on every core; anything smaller, or
+// Without -j, a regular file at least this large is read on every core the process may run on; anything smaller, or
 // a pipe (whose reader may be waiting for each line), on one thread. Two chunks: a file of one
 // chunk gains nothing, and of 15 cores' lines 1 MiB took 50 ms on one thread and 58 on all, 2 MiB
 // 105 and 62 ms, 4 MiB 185 and 61 ms (medians of 5, on a loaded machine).
