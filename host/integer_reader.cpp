@@ -85,12 +85,16 @@ extern "C" std::int32_t monrd_host_wzrlchr(const char *text, std::int32_t length
 {
     if (text == nullptr || value == nullptr)
         return 1;
-    // The locale items every read converts are one digit ("1", "4"): read it straight away.
-    if (length == 1 && is_digit(text[0])) {
-        if (position != nullptr)
-            *position = 1;
-        *value = text[0] - '0';
-        return 0;
+    // The locale items every read converts are one digit ("1", "4"): read it straight away, the
+    // byte taken once (a store through position could otherwise be the text's own byte).
+    if (length == 1) {
+        auto digit = static_cast<unsigned>(static_cast<unsigned char>(text[0])) - unsigned{'0'};
+        if (digit <= 9) {
+            if (position != nullptr)
+                *position = 1;
+            *value = digit;
+            return 0;
+        }
     }
     return read_any_integer(text, length, position, value);
 }

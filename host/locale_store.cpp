@@ -283,11 +283,15 @@ extern "C" std::int32_t monrd_host_wzsxglc(std::uint64_t locale, std::int32_t it
     using namespace monrd;
     if (out == nullptr)
         return kNoOutput;
-    if (item < kFirstItem || item > kLastItem)
+    // One unsigned comparison each for the item's range and the handle's (0 wraps past it).
+    auto index = static_cast<std::uint32_t>(item) - static_cast<std::uint32_t>(kFirstItem);
+    if (index >= kItems)
         return kUnknownItem;
-    const LocaleEntry *entry = find_entry(locale);
+    if (locale - 1 >= kMaxLocales)
+        return kUnknownLocale;
+    const LocaleEntry *entry = g_entries[locale - 1].load(std::memory_order_acquire);
     if (entry == nullptr)
         return kUnknownLocale;
-    *out = entry->records[static_cast<std::size_t>(item - kFirstItem)];
+    *out = entry->records[index];
     return kFound;
 }

@@ -12,21 +12,6 @@
 namespace monrd {
 namespace {
 
-// The routine at T+32. The code unit comes as (pointer, 2); the 3 says "text bytes of the host's
-// encoding" and the last argument is a flag word that must be 0: anything else is a call this
-// host does not understand, refused rather than guessed at.
-std::int32_t transcode_routine(void *transcoder, const std::uint16_t *code_unit,
-                               std::int64_t unit_bytes, char *out, std::int64_t three,
-                               std::int64_t *room, std::int64_t zero)
-{
-    if (transcoder == nullptr || code_unit == nullptr || out == nullptr || room == nullptr ||
-        unit_bytes != 2 || three != 3 || zero != 0)
-        return kBadTranscodeCall;
-    std::uint16_t code_point;
-    std::memcpy(&code_point, code_unit, sizeof code_point);  // the unit need not be aligned
-    return static_cast<TranscoderObject *>(transcoder)->owner->transcode(code_point, out, room);
-}
-
 bool is_surrogate(std::uint32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
 
 // UTF-8, and its spellings, is encoded without a table.
@@ -41,7 +26,7 @@ bool names_utf8(std::string_view name)
 
 std::int64_t utf8_length(std::uint32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : 3; }
 
-int utf8_encode(std::uint32_t c, char *bytes)
+[[gnu::always_inline]] inline int utf8_encode(std::uint32_t c, char *bytes)
 {
     if (c < 0x80) {
         bytes[0] = static_cast<char>(c);
@@ -56,6 +41,56 @@ int utf8_encode(std::uint32_t c, char *bytes)
     bytes[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
     bytes[2] = static_cast<char>(0x80 | (c & 0x3F));
     return 3;
+}
+
+// The work of Transcoder::transcode on the current encoding, for the routine to take in line.
+[[gnu::always_inline]] inline std::int32_t transcode_with(const Encoding *current, std::uint16_t code_point,
+                                                          char *out, std::int64_t *room)
+{
+    if (current == nullptr)
+        return kNoRepresentation;  // no encoding set: cannot happen after construction
+    if (is_surrogate(code_point))
+        return kNoRepresentation;  // half a character has no bytes of its own
+
+    // UTF-8 straight into the output, once the room is known to hold it.
+    if (current->utf8) {
+        std::int64_t length = utf8_length(code_point);
+        if (*room < length)
+            return kNoRoom;
+        utf8_encode(code_point, out);
+        *room = length;
+        return kTranscoded;
+    }
+    std::uint32_t first = current->start[code_point];
+    std::int64_t length = current->start[code_point + 1u] - first;
+    if (length == 0)
+        return kNoRepresentation;
+    if (*room < length)
+        return kNoRoom;
+    // A few bytes: a loop costs less than a call into memcpy.
+    const char *bytes = current->bytes.data() + first;
+    for (std::int64_t i = 0; i < length; ++i)
+        out[i] = bytes[i];
+    *room = length;
+    return kTranscoded;
+}
+
+// The routine at T+32. The code unit comes as (pointer, 2); the 3 says "text bytes of the host's
+// encoding" and the last argument is a flag word that must be 0: anything else is a call this
+// host does not understand, refused rather than guessed at. The encoding's work is done here,
+// in line, rather than in a second call: every read of a local symbol comes through it.
+std::int32_t transcode_routine(void *transcoder, const std::uint16_t *code_unit,
+                               std::int64_t unit_bytes, char *out, std::int64_t three,
+                               std::int64_t *room, std::int64_t zero)
+{
+    if (transcoder == nullptr || code_unit == nullptr || out == nullptr || room == nullptr)
+        return kBadTranscodeCall;
+    if (((unit_bytes ^ 2) | (three ^ 3) | zero) != 0)
+        return kBadTranscodeCall;
+    std::uint16_t code_point;
+    std::memcpy(&code_point, code_unit, sizeof code_point);  // the unit need not be aligned
+    const Transcoder *owner = static_cast<TranscoderObject *>(transcoder)->owner;
+    return transcode_with(owner->current(), code_point, out, room);
 }
 
 class IconvHandle {
@@ -179,33 +214,7 @@ std::string Transcoder::encoding() const
 
 std::int32_t Transcoder::transcode(std::uint16_t code_point, char *out, std::int64_t *room) const noexcept
 {
-    const Encoding *current = current_.load(std::memory_order_acquire);
-    if (current == nullptr)
-        return kNoRepresentation;  // no encoding set: cannot happen after construction
-    if (is_surrogate(code_point))
-        return kNoRepresentation;  // half a character has no bytes of its own
-
-    // UTF-8 straight into the output, once the room is known to hold it.
-    if (current->utf8) {
-        std::int64_t length = utf8_length(code_point);
-        if (*room < length)
-            return kNoRoom;
-        utf8_encode(code_point, out);
-        *room = length;
-        return kTranscoded;
-    }
-    std::uint32_t first = current->start[code_point];
-    std::int64_t length = current->start[code_point + 1u] - first;
-    if (length == 0)
-        return kNoRepresentation;
-    if (*room < length)
-        return kNoRoom;
-    // A few bytes: a loop costs less than a call into memcpy.
-    const char *bytes = current->bytes.data() + first;
-    for (std::int64_t i = 0; i < length; ++i)
-        out[i] = bytes[i];
-    *room = length;
-    return kTranscoded;
+    return transcode_with(current_.load(std::memory_order_acquire), code_point, out, room);
 }
 
 }  // namespace monrd

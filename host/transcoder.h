@@ -57,6 +57,9 @@ public:
     void set_encoding(std::string_view name);  // throws HostError naming an unknown encoding
     std::string encoding() const;
 
+    // The encoding the read path works with (null only before the first set_encoding).
+    const Encoding *current() const noexcept { return current_.load(std::memory_order_acquire); }
+
     // The routine's work: code point to out, at most *room bytes; *room becomes the count.
     std::int32_t transcode(std::uint16_t code_point, char *out, std::int64_t *room) const noexcept;
 

@@ -5,7 +5,9 @@
  * It is a jump, not a call: every argument register and stack argument reaches the host routine
  * as the caller left it, and the host routine returns straight to the caller with its result.
  * %rax carries no argument in the calling convention for these (non-variadic) routines, so it is
- * free for the selector; %r10 and %r11 are scratch and hold the GCB walk. */
+ * free for the selector; %r10 and %r11 are scratch and hold the GCB walk. The anchor is read
+ * straight from the module's own data: a module links with -Bsymbolic, so its own globals are
+ * never another object's. */
 #include "contract/gcb_layout.h"
 
 .macro HOST_STUB name, v, s
@@ -18,8 +20,7 @@
 \name:
 _\name\()_\v\()_\s:
     .cfi_startproc
-    movq v_global_gcb_anchor@GOTPCREL(%rip), %r11
-    movq (%r11), %r11                       /* the GCB */
+    movq v_global_gcb_anchor(%rip), %r11    /* the GCB: the module binds its own names */
     movq GCB_TSSVEC(%r11), %r10
     cmpb $0, \v(%r10)                       /* clear the vector's flag byte, but store only */
     je 1f                                   /* when it is set: every reading thread shares */

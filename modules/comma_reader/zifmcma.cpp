@@ -106,8 +106,10 @@ int32_t read_comma_style(struct ifmcall *call, unsigned char *text, int32_t text
     return read_kept_bytes(call, text, keep_bytes(text, n - lead, keep >> lead), late_paren);
 }
 
-int32_t read_comma_style_in_place(struct ifmcall *call, unsigned char *text, int32_t length, struct byte_block block,
-                                  uint32_t keep, int32_t minus)
+// The read in place of a field of more than 16 bytes (wide) or of 16 at most.
+__attribute__((always_inline)) static inline int32_t read_field_in_place(struct ifmcall *call, unsigned char *text,
+                                                                         int32_t length, struct byte_block block,
+                                                                         uint32_t keep, int32_t minus, int wide)
 {
     int32_t textlen = call->textlen;
     /* Where w cuts the text short, what it keeps depends on where the bytes stand once moved:
@@ -123,8 +125,8 @@ int32_t read_comma_style_in_place(struct ifmcall *call, unsigned char *text, int
      * that went) */
     if (textlen <= 0) return 0;
 
-    uint32_t kept = keep & ~bytes_in(block, decorations, sizeof decorations);
-    uint32_t parens = bytes_equal(block, '(') & kept;
+    uint32_t kept = keep & ~field_bytes_in(block, decorations, sizeof decorations, wide);
+    uint32_t parens = field_bytes_equal(block, '(', wide) & kept;
     /* the "-" is the first byte kept: every "(" kept comes after it */
     if (minus) {
         text[-1] = '-';
@@ -134,6 +136,14 @@ int32_t read_comma_style_in_place(struct ifmcall *call, unsigned char *text, int
     int32_t lead = __builtin_ctz(kept);
     text += lead;
     return read_kept_bytes(call, text, keep_bytes(text, length - lead, kept >> lead), parens & (kept - 1));
+}
+
+int32_t read_comma_style_in_place(struct ifmcall *call, unsigned char *text, int32_t length, struct byte_block block,
+                                  uint32_t keep, int32_t minus)
+{
+    if (length > BYTE_BLOCK / 2)
+        return read_field_in_place(call, text, length, block, keep, minus, 1);
+    return read_field_in_place(call, text, length, block, keep, minus, 0);
 }
 
 MONRD_EXPORT int32_t zifmcma(struct ifmcall *call)

@@ -19,7 +19,7 @@ static uint8_t number_item(uint64_t locale, int32_t item)
     const lcitem *record = nullptr;
     if (wzsxglc(locale, item, &record) != 0 || record == nullptr)
         return 0;
-    int32_t position = 0;
+    int32_t position;  // the host says where it stopped; nothing here reads it
     int64_t value = 0;
     if (wzrlchr(record->text, record->length, 0, &position, &value) != 0)
         return 0;

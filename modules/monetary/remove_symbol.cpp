@@ -33,11 +33,9 @@ inline bool symbol_at(const unsigned char *text, byte_block pattern, uint32_t wh
     return (same & whole) == whole;
 }
 
-}  // namespace
-
-extern "C" {
-
-int32_t remove_symbol(char *buffer, int32_t length, monetary_symbol symbol, byte_block *block)
+// The removal for a field of more than 16 bytes (wide) or of 16 at most.
+[[gnu::always_inline]] inline int32_t remove_symbol_from(char *buffer, int32_t length, monetary_symbol symbol,
+                                                         byte_block *block, int wide)
 {
     // An empty symbol would match everywhere and remove nothing.
     if (symbol.length <= 0)
@@ -46,7 +44,7 @@ int32_t remove_symbol(char *buffer, int32_t length, monetary_symbol symbol, byte
     const unsigned char *bytes = reinterpret_cast<const unsigned char *>(symbol.bytes);
     // Where the symbol's first byte stands, kept up to date as bytes move: the field is loaded
     // once, and never again after a move (a load of bytes just stored at another offset waits).
-    uint32_t firsts = bytes_equal(*block, bytes[0]) & first_bytes_within(length);
+    uint32_t firsts = field_bytes_equal(*block, bytes[0], wide) & first_bytes_within(length);
     // A longer symbol goes into registers, read only as far as it goes: each start is then
     // tested with one comparison of the text's bytes there, not byte by byte. A symbol longer
     // than the field never reaches the test, so its first 32 bytes are all that is compared.
@@ -86,6 +84,17 @@ int32_t remove_symbol(char *buffer, int32_t length, monetary_symbol symbol, byte
     if (moved)
         *block = load_block(text);
     return length;
+}
+
+}  // namespace
+
+extern "C" {
+
+int32_t remove_symbol(char *buffer, int32_t length, monetary_symbol symbol, byte_block *block)
+{
+    if (length > BYTE_BLOCK / 2)
+        return remove_symbol_from(buffer, length, symbol, block, 1);
+    return remove_symbol_from(buffer, length, symbol, block, 0);
 }
 
 }  // extern "C"

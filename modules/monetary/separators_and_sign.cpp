@@ -25,13 +25,13 @@ namespace {
 
 // Where a sign notation stands: parentheses when its sign position is 0, else the sign's first
 // byte; nowhere for an empty sign.
-uint32_t notation_bytes(byte_block block, uint8_t sign_posn, const char *sign)
+uint32_t notation_bytes(byte_block block, uint8_t sign_posn, const char *sign, int wide)
 {
     static const unsigned char parentheses[] = {'(', ')'};
     if (sign_posn == 0)
-        return bytes_in(block, parentheses, 2);
+        return field_bytes_in(block, parentheses, 2, wide);
     if (sign[0] != 0)
-        return bytes_equal(block, static_cast<unsigned char>(sign[0]));
+        return field_bytes_equal(block, static_cast<unsigned char>(sign[0]), wide);
     return 0;
 }
 
@@ -48,12 +48,12 @@ bool same_bytes(const unsigned char *a, const unsigned char *b, int32_t n)
 // begin: sets the bit of each match's first byte in starts and returns the bits of the bytes
 // after it, which go.
 uint32_t match_separators(const unsigned char *text, int32_t length, byte_block block, const unsigned char *sep,
-                          uint32_t *starts)
+                          uint32_t *starts, int wide)
 {
     int32_t sep_length = 2;
     while (sep[sep_length] != 0)
         sep_length++;
-    uint32_t candidates = bytes_equal(block, sep[0]) & first_bytes(length - sep_length + 1);
+    uint32_t candidates = field_bytes_equal(block, sep[0], wide) & first_bytes(length - sep_length + 1);
     uint32_t rest = first_bytes(sep_length - 1);
     uint32_t gone = 0;
     *starts = 0;
@@ -67,12 +67,10 @@ uint32_t match_separators(const unsigned char *text, int32_t length, byte_block 
     return gone;
 }
 
-}  // namespace
-
-extern "C" {
-
-rewritten_field rewrite_separators_and_sign(char *text, int32_t length, const locale_conventions *conventions,
-                                            byte_block block)
+// The rewrites for a field of more than 16 bytes (wide) or of 16 at most.
+[[gnu::always_inline]] inline rewritten_field rewrite_field(char *text, int32_t length,
+                                                            const locale_conventions *conventions, byte_block block,
+                                                            int wide)
 {
     unsigned char *bytes = reinterpret_cast<unsigned char *>(text);
     const unsigned char *sep = reinterpret_cast<const unsigned char *>(conventions->thousands_sep);
@@ -84,13 +82,13 @@ rewritten_field rewrite_separators_and_sign(char *text, int32_t length, const lo
     uint32_t gone = 0;
     if (sep[0] == ' ' || sep[0] == ',') {
         if (point != sep[0])
-            block = replace_bytes(block, point, '.');
+            block = field_replace_bytes(block, point, '.', wide);
     } else if (sep[0] != 0 && sep[1] != 0) {
         uint32_t starts;
-        gone = match_separators(bytes, length, block, sep, &starts);
+        gone = match_separators(bytes, length, block, sep, &starts, wide);
         if (point == ',') {
             // Not the last byte: the walk this mirrors writes a last lone byte as it stands.
-            uint32_t commas = bytes_equal(block, ',') & first_bytes(length - 1) & ~gone;
+            uint32_t commas = field_bytes_equal(block, ',', wide) & first_bytes(length - 1) & ~gone;
             for (; commas != 0; commas &= commas - 1)
                 bytes[__builtin_ctz(commas)] = '.';
         }
@@ -100,23 +98,35 @@ rewritten_field rewrite_separators_and_sign(char *text, int32_t length, const lo
             block = load_block(bytes);
     } else {
         // The separator wins where the two are the same byte.
-        byte_block separators = where_equal(block, sep[0]);
-        block = put_where(replace_bytes(block, point, '.'), separators, ',');
+        byte_block separators = field_where_equal(block, sep[0], wide);
+        block = field_put_where(field_replace_bytes(block, point, '.', wide), separators, ',', wide);
     }
     store_block(bytes, block);
 
     uint32_t left = field & ~gone;
-    uint32_t points = bytes_equal(block, '.') & left;
-    uint32_t negative = notation_bytes(block, conventions->n_sign_posn, conventions->negative_sign) & left;
+    uint32_t points = field_bytes_equal(block, '.', wide) & left;
+    uint32_t negative = notation_bytes(block, conventions->n_sign_posn, conventions->negative_sign, wide) & left;
     if (negative != 0) {
         uint32_t keep = left & ~negative;
         return {block, keep, 1, 1 + count_bits(keep), (points & ~negative) != 0};
     }
-    uint32_t positive = notation_bytes(block, conventions->p_sign_posn, conventions->positive_sign) & left;
+    uint32_t positive = notation_bytes(block, conventions->p_sign_posn, conventions->positive_sign, wide) & left;
     if ((gone | positive) == 0)
         return {block, field, 0, length, points != 0};
     uint32_t keep = left & ~positive;
     return {block, keep, 0, count_bits(keep), (points & ~positive) != 0};
+}
+
+}  // namespace
+
+extern "C" {
+
+rewritten_field rewrite_separators_and_sign(char *text, int32_t length, const locale_conventions *conventions,
+                                            byte_block block)
+{
+    if (length > BYTE_BLOCK / 2)
+        return rewrite_field(text, length, conventions, block, 1);
+    return rewrite_field(text, length, conventions, block, 0);
 }
 
 }  // extern "C"

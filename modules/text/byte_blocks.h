@@ -103,6 +103,45 @@ static inline struct byte_block replace_bytes(struct byte_block b, unsigned char
     return put_where(b, where_equal(b, from), to);
 }
 
+/* The same for a field that may be short: when it is 16 bytes or fewer (wide 0), the high half
+ * holds none of its bytes, so it is neither compared nor rewritten, and gives no bits; callers keep
+ * only the bits of the field. A caller picks wide once, and the compiler drops the other half. */
+static inline uint32_t field_bytes_equal(struct byte_block b, unsigned char c, int wide)
+{
+    if (wide) return bytes_equal(b, c);
+    return (uint32_t)_mm_movemask_epi8(_mm_cmpeq_epi8(b.lo, _mm_set1_epi8((char)c)));
+}
+
+static inline uint32_t field_bytes_in(struct byte_block b, const unsigned char *set, int n, int wide)
+{
+    if (wide) return bytes_in(b, set, n);
+    __m128i lo = _mm_setzero_si128();
+#pragma GCC unroll 8
+    for (int k = 0; k < n; k++)
+        lo = _mm_or_si128(lo, _mm_cmpeq_epi8(b.lo, _mm_set1_epi8((char)set[k])));
+    return (uint32_t)_mm_movemask_epi8(lo);
+}
+
+static inline struct byte_block field_where_equal(struct byte_block b, unsigned char c, int wide)
+{
+    if (wide) return where_equal(b, c);
+    struct byte_block r = {_mm_cmpeq_epi8(b.lo, _mm_set1_epi8((char)c)), _mm_setzero_si128()};
+    return r;
+}
+
+static inline struct byte_block field_put_where(struct byte_block b, struct byte_block where, unsigned char to, int wide)
+{
+    if (wide) return put_where(b, where, to);
+    __m128i t = _mm_set1_epi8((char)to);
+    struct byte_block r = {_mm_or_si128(_mm_andnot_si128(where.lo, b.lo), _mm_and_si128(where.lo, t)), b.hi};
+    return r;
+}
+
+static inline struct byte_block field_replace_bytes(struct byte_block b, unsigned char from, unsigned char to, int wide)
+{
+    return field_put_where(b, field_where_equal(b, from, wide), to, wide);
+}
+
 /* The bits of the first n bytes: none for n below 0, all 32 from 32 on. */
 static inline uint32_t first_bytes(int32_t n)
 {
