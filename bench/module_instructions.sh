@@ -3,9 +3,11 @@
 # locale: callgrind counts only the loop of 10,000 reads (the routine's whole call, host services
 # included) or of 10,000 from_chars conversions of the same amounts written plain, so start-up
 # and the corpus are left out and the load of the machine moves nothing.
-#   bench/module_instructions.sh [BUILD_DIR]
+#   bench/module_instructions.sh [BUILD_DIR] [JSON_FILE]
+# JSON_FILE, when given, gets the rows too: {"rows": [{"locale", "from_chars", "NLMNL", "NLMNI"}]}.
 set -eu
 build=${1:-build}
+json=${2:-}
 tool=$build/bench/monrd_module_instructions
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
@@ -17,6 +19,7 @@ count() {  # count INDEX local|intl|from_chars FUNCTION: instructions per read
     echo $((total / 10000))
 }
 
+rows=""
 printf '| Locale | from_chars | NLMNL | over from_chars | NLMNI | over from_chars |\n'
 printf '|---|---:|---:|---:|---:|---:|\n'
 for index in 0 1 2 3; do
@@ -27,4 +30,6 @@ for index in 0 1 2 3; do
     printf '| %s | %s | %s | %s | %s | %s |\n' "$label" "$floor" \
         "$local_reads" "$(awk "BEGIN { printf \"%.2fx\", $local_reads / $floor }")" \
         "$intl_reads" "$(awk "BEGIN { printf \"%.2fx\", $intl_reads / $floor }")"
+    rows="$rows${rows:+,}{\"locale\": \"$label\", \"from_chars\": $floor, \"NLMNL\": $local_reads, \"NLMNI\": $intl_reads}"
 done
+[ -z "$json" ] || printf '{"rows": [%s]}\n' "$rows" >"$json"

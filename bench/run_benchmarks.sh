@@ -3,11 +3,13 @@
 #   read.json        monrd_bench's side-by-side reads ('^read/'), Google Benchmark's own JSON
 #   csv_tools.json   monread --csv against pandas, the csv module, Babel and awk (bench/csv_tools.py)
 #   jobs.json        monread -j 1, 2, 4, 8 and all cores (bench/monread_jobs.sh)
+#   instructions.json  instructions per read against from_chars (bench/module_instructions.sh),
+#                    when valgrind and the target monrd_module_instructions are there
 #   benchmarks.json  all three with the date, the machine, its load average before and after each
 #                    part, the build type and the compiler: what bench/charts/make_charts.py reads
 #   bench/run_benchmarks.sh OUT_DIR [BUILD_DIR] [LINES] [CSV_ROWS] [TOOL_ROWS]
 # (defaults: build, 20000000 lines and 5000000 CSV rows for -j, 2000000 rows for the tools).
-# Build first: cmake --build build --target monrd_bench monread
+# Build first: cmake --build build --target monrd_bench monread monrd_module_instructions
 set -eu
 out=${1:?usage: bench/run_benchmarks.sh OUT_DIR [BUILD_DIR] [LINES] [CSV_ROWS] [TOOL_ROWS]}
 build=${2:-build}
@@ -41,6 +43,12 @@ part read "$build/bench/monrd_bench" --benchmark_filter='^read/' \
 part csv_tools /usr/bin/python3 "$here/csv_tools.py" --build "$build" --rows "$tool_rows" \
     --out "$out/csv_tools.json"
 part jobs sh "$here/monread_jobs.sh" "$build" "$lines" "$rows" 5 "$out/jobs.json"
+rm -f "$out/instructions.json"
+if command -v valgrind >/dev/null && [ -x "$build/bench/monrd_module_instructions" ]; then
+    part instructions sh "$here/module_instructions.sh" "$build" "$out/instructions.json"
+else
+    echo "== instructions left out: needs valgrind and $build/bench/monrd_module_instructions" >&2
+fi
 finished=$(date -u +%Y-%m-%dT%H:%M:%SZ)
 
 /usr/bin/python3 - "$out" "$build" "$started" "$finished" "$loads" <<'PY'
@@ -79,11 +87,19 @@ with open(os.path.join(out, "csv_tools.json"), encoding="utf-8") as f:
     csv_tools = json.load(f)
 with open(os.path.join(out, "jobs.json"), encoding="utf-8") as f:
     jobs = json.load(f)
+instructions = os.path.join(out, "instructions.json")
+if os.path.exists(instructions):
+    with open(instructions, encoding="utf-8") as f:
+        counted = json.load(f)
+else:
+    counted = None
 run = {"started": started, "finished": finished, "machine": machine,
-       "load_before": parts["read"]["load_before"], "load_after": parts["jobs"]["load_after"],
+       "load_before": parts["read"]["load_before"], "load_after": parts[list(parts)[-1]]["load_after"],
        "parts": parts, "build_type": cache("CMAKE_BUILD_TYPE"),
        "compiler": version[0] if version else compiler,
        "read": read, "csv_tools": csv_tools, "jobs": jobs}
+if counted is not None:
+    run["instructions"] = counted
 with open(os.path.join(out, "benchmarks.json"), "w", encoding="utf-8") as f:
     json.dump(run, f, indent=1)
 print(os.path.join(out, "benchmarks.json"))
