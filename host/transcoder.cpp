@@ -24,23 +24,34 @@ bool names_utf8(std::string_view name)
     return folded == "UTF8";
 }
 
-std::int64_t utf8_length(std::uint32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : 3; }
-
-[[gnu::always_inline]] inline int utf8_encode(std::uint32_t c, char *bytes)
+// UTF-8 straight into the output, once the room is known to hold it: the longest form first, as
+// the symbols' characters mostly are. A surrogate (three bytes' worth) has no bytes of its own.
+[[gnu::always_inline]] inline std::int32_t utf8_encode(std::uint32_t c, char *out, std::int64_t *room)
 {
-    if (c < 0x80) {
-        bytes[0] = static_cast<char>(c);
-        return 1;
+    if (c >= 0x800) {
+        if (is_surrogate(c))
+            return kNoRepresentation;
+        if (*room < 3)
+            return kNoRoom;
+        out[0] = static_cast<char>(0xE0 | (c >> 12));
+        out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out[2] = static_cast<char>(0x80 | (c & 0x3F));
+        *room = 3;
+        return kTranscoded;
     }
-    if (c < 0x800) {
-        bytes[0] = static_cast<char>(0xC0 | (c >> 6));
-        bytes[1] = static_cast<char>(0x80 | (c & 0x3F));
-        return 2;
+    if (c >= 0x80) {
+        if (*room < 2)
+            return kNoRoom;
+        out[0] = static_cast<char>(0xC0 | (c >> 6));
+        out[1] = static_cast<char>(0x80 | (c & 0x3F));
+        *room = 2;
+        return kTranscoded;
     }
-    bytes[0] = static_cast<char>(0xE0 | (c >> 12));
-    bytes[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    bytes[2] = static_cast<char>(0x80 | (c & 0x3F));
-    return 3;
+    if (*room < 1)
+        return kNoRoom;
+    out[0] = static_cast<char>(c);
+    *room = 1;
+    return kTranscoded;
 }
 
 // The work of Transcoder::transcode on the current encoding, for the routine to take in line.
@@ -49,18 +60,9 @@ std::int64_t utf8_length(std::uint32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 
 {
     if (current == nullptr)
         return kNoRepresentation;  // no encoding set: cannot happen after construction
-    if (is_surrogate(code_point))
-        return kNoRepresentation;  // half a character has no bytes of its own
-
-    // UTF-8 straight into the output, once the room is known to hold it.
-    if (current->utf8) {
-        std::int64_t length = utf8_length(code_point);
-        if (*room < length)
-            return kNoRoom;
-        utf8_encode(code_point, out);
-        *room = length;
-        return kTranscoded;
-    }
+    if (current->utf8)
+        return utf8_encode(code_point, out, room);
+    // A table holds no bytes for a surrogate: its length of 0 answers for it.
     std::uint32_t first = current->start[code_point];
     std::int64_t length = current->start[code_point + 1u] - first;
     if (length == 0)

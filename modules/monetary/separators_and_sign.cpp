@@ -1,7 +1,7 @@
 // Thousands separator, decimal point and sign. Each byte is first rewritten as the separator
 // asks, then dropped if it is the negative notation; only when no byte was dropped is the
 // positive notation looked for. The one-byte rewrites and the notations are done for the whole
-// field at once (byte_blocks.h), and a separator of several bytes is rewritten in one walk. No
+// field at once (byte_blocks.h), and a separator of several bytes is found whole by one mask per byte. No
 // byte moves here: what goes is handed on as a mask, and zifmcma's reader moves the field once,
 // for its own decorations and these together.
 //
@@ -35,31 +35,48 @@ uint32_t notation_bytes(byte_block block, uint8_t sign_posn, const char *sign, i
     return 0;
 }
 
-// The separators are a few bytes: a loop costs less than the call into memcmp.
-bool same_bytes(const unsigned char *a, const unsigned char *b, int32_t n)
+// Where a separator of two or more bytes stands whole: the places of its first byte, each kept
+// only where every later byte stands as far on as it does in the separator, one mask per byte for
+// the whole field rather than a walk per place. Sets *sep_length and the bits of the bytes after
+// each place in *tails; a separator longer than a block stands nowhere. Two and three bytes (every
+// separator of one character) have shifts of their own.
+uint32_t whole_separators(byte_block block, const unsigned char *sep, int32_t *sep_length, uint32_t *tails, int wide)
 {
-    for (int32_t i = 0; i < n; i++)
-        if (a[i] != b[i])
-            return false;
-    return true;
+    uint32_t at = field_bytes_equal(block, sep[0], wide) & field_bytes_equal(block, sep[1], wide) >> 1;
+    if (sep[2] == 0) {
+        *sep_length = 2;
+        *tails = at << 1;
+        return at;
+    }
+    at &= field_bytes_equal(block, sep[2], wide) >> 2;
+    if (sep[3] == 0) {
+        *sep_length = 3;
+        *tails = at << 1 | at << 2;
+        return at;
+    }
+    int32_t k = 3;
+    for (; sep[k] != 0 && k < BYTE_BLOCK; k++)
+        at &= field_bytes_equal(block, sep[k], wide) >> k;
+    if (sep[k] != 0)
+        at = 0;
+    *sep_length = k;
+    *tails = 0;
+    for (int32_t j = 1; j < k; j++)
+        *tails |= at << j;
+    return at;
 }
 
-// A separator of two or more bytes, matched from the left, each match ending where the next may
-// begin: sets the bit of each match's first byte in starts and returns the bits of the bytes
-// after it, which go.
-uint32_t match_separators(const unsigned char *text, int32_t length, byte_block block, const unsigned char *sep,
-                          uint32_t *starts, int wide)
+// A separator that can overlap itself ("aa"): of the places it stands whole, matched from the
+// left, each match ending where the next may begin. Sets the bit of each match's first byte in
+// starts and returns the bits of the bytes after it, which go.
+uint32_t overlapping_separators(uint32_t whole, int32_t sep_length, uint32_t *starts)
 {
-    int32_t sep_length = 2;
-    while (sep[sep_length] != 0)
-        sep_length++;
-    uint32_t candidates = field_bytes_equal(block, sep[0], wide) & first_bytes(length - sep_length + 1);
     uint32_t rest = first_bytes(sep_length - 1);
     uint32_t gone = 0;
     *starts = 0;
-    for (; candidates != 0; candidates &= candidates - 1) {
-        int32_t i = __builtin_ctz(candidates);
-        if ((gone >> i & 1) || !same_bytes(text + i + 1, sep + 1, sep_length - 1))
+    for (; whole != 0; whole &= whole - 1) {
+        int32_t i = __builtin_ctz(whole);
+        if (gone >> i & 1)
             continue;
         *starts |= UINT32_C(1) << i;
         gone |= rest << (i + 1);
@@ -84,18 +101,30 @@ uint32_t match_separators(const unsigned char *text, int32_t length, byte_block 
         if (point != sep[0])
             block = field_replace_bytes(block, point, '.', wide);
     } else if (sep[0] != 0 && sep[1] != 0) {
-        uint32_t starts;
-        gone = match_separators(bytes, length, block, sep, &starts, wide);
-        if (point == ',') {
-            // Not the last byte: the walk this mirrors writes a last lone byte as it stands.
-            uint32_t commas = field_bytes_equal(block, ',', wide) & first_bytes(length - 1) & ~gone;
+        int32_t sep_length;
+        uint32_t whole = whole_separators(block, sep, &sep_length, &gone, wide);
+        // A place too near the end to hold the whole separator has a tail outside the field.
+        uint32_t starts = whole & first_bytes(length - sep_length + 1);
+        if ((starts & gone) != 0 || (whole & ~starts) != 0)
+            gone = overlapping_separators(whole & first_bytes(length - sep_length + 1), sep_length, &starts);
+        // Not the last byte: the walk this mirrors writes a last lone byte as it stands.
+        uint32_t all_commas = point == ',' ? field_bytes_equal(block, ',', wide) & field : 0;
+        uint32_t commas = all_commas & first_bytes(length - 1) & ~gone;
+        uint32_t firsts = field_bytes_equal(block, sep[0], wide) & field;
+        if (commas == all_commas && starts == firsts) {
+            // Every "," and every first byte of the field is rewritten: whole-block replacements,
+            // both chosen on the bytes as they stood (the bytes after the field are nobody's).
+            byte_block to_comma = field_where_equal(block, sep[0], wide);
+            if (point == ',')
+                block = field_replace_bytes(block, ',', '.', wide);
+            block = field_put_where(block, to_comma, ',', wide);
+        } else {
             for (; commas != 0; commas &= commas - 1)
                 bytes[__builtin_ctz(commas)] = '.';
-        }
-        for (uint32_t m = starts; m != 0; m &= m - 1)
-            bytes[__builtin_ctz(m)] = ',';
-        if ((starts | gone) != 0 || point == ',')
+            for (uint32_t m = starts; m != 0; m &= m - 1)
+                bytes[__builtin_ctz(m)] = ',';
             block = load_block(bytes);
+        }
     } else {
         // The separator wins where the two are the same byte.
         byte_block separators = field_where_equal(block, sep[0], wide);

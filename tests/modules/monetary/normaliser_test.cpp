@@ -101,6 +101,10 @@ const FakeLocale paren_negative{".", ",", "", "-", "1", "0"};  // en_US-like wit
 const FakeLocale nbsp_sep{",", "\xC2\xA0", "", "-", "1", "1"};
 const FakeLocale narrow_nbsp_sep{",", "\xE2\x80\xAF", "", "-", "1", "1"};  // fr_FR in UTF-8
 const FakeLocale apostrophe_sep{".", "'", "", "-", "1", "1"};
+const FakeLocale doubled_sep{",", "xx", "", "-", "1", "1"};                 // overlaps itself
+const FakeLocale four_byte_sep{",", "\xC2\xA0\xC2\xA0", "", "-", "1", "1"};  // and overlaps itself
+const FakeLocale comma_in_sep{",", "x,", "", "-", "1", "1"};
+const FakeLocale longer_than_field_sep{",", "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx", "", "-", "1", "1"};  // 33 bytes
 const FakeLocale plus_positive{".", ",", "+", "-", "1", "1"};
 const FakeLocale blank_sep{",", " ", "", "-", "1", "1"};
 const FakeLocale comma_both{",", ",", "", "-", "1", "1"};
@@ -140,6 +144,16 @@ const Case kCases[] = {
     {"pair: symbol after", nbsp_sep, "1\xC2\xA0" "000\xC2\xA0" "000 Ft", "Ft", "1,000,000 ", true},
     {"pair: symbol with a point", nbsp_sep, "1\xC2\xA0" "000kr.", "kr.", "1,000", true},
     {"pair: last lone comma stays", nbsp_sep, "12,", "US$", "12,", true},
+    // Matched from the left, each match ending where the next may begin; a first byte with no
+    // whole separator after it, or a "," inside the separator, stays as it is.
+    {"overlapping separator from the left", doubled_sep, "1xxx234,5", "US$", "1,x234.5", false},
+    {"four-byte separator", four_byte_sep, "1\xC2\xA0\xC2\xA0" "234,5", "US$", "1,234.5", false},
+    {"four-byte separator overlapping", four_byte_sep, "1\xC2\xA0\xC2\xA0\xC2\xA0" "234,5", "US$",
+     "1,\xC2\xA0" "234.5", false},
+    {"first byte alone stays", narrow_nbsp_sep, "1\xE2" "234\xE2\x80\xAF" "567,5", "EUR",
+     "1\xE2" "234,567.5", false},
+    {"comma inside the separator goes with it", comma_in_sep, "1x,234,5", "US$", "1,234.5", false},
+    {"separator longer than any field", longer_than_field_sep, "1x2,5", "US$", "1x2.5", false},
     // The symbol goes before the separators are rewritten.
     {"symbol holding the decimal point", comma_point, "SFr. 1.234,50", "SFr.", " 1,234.50", false},
     {"symbol of Arabic letters and points", comma_point, "\xD8\xAF.\xD8\xA5. 1.234,560",
