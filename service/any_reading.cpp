@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 
+#include "service/caller_text.h"
 #include "service/read_settings.h"
 
 namespace monrd::service {
@@ -37,15 +38,6 @@ std::string joined(const std::vector<std::string> &words)
     return out;
 }
 
-// What a message may show of the caller's text: printable ASCII, a bounded length.
-std::string shown(std::string_view text)
-{
-    std::string out;
-    for (char c : text.substr(0, 16))
-        out += static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7F ? c : '?';
-    return out + (text.size() > 16 ? "..." : "");
-}
-
 }  // namespace
 
 std::string locale_for_any(std::string_view named, Mode mode)
@@ -62,7 +54,8 @@ std::string default_currency_code(const Runtime &runtime, std::string_view text)
     std::string code = upper(text);
     std::vector<std::string> codes = loaded_currencies(runtime);
     if (std::find(codes.begin(), codes.end(), code) == codes.end())
-        throw Error("unknown default currency \"" + shown(text) + "\" (the currencies are " + joined(codes) + ")");
+        throw Error("unknown default currency \"" + shown_caller_text(text, 16) + "\" (the currencies are " +
+                    joined(codes) + ")");
     return code;
 }
 

@@ -6,6 +6,8 @@
 #include <mutex>
 #include <optional>
 
+#include "service/caller_text.h"
+
 namespace monrd::service {
 namespace {
 
@@ -35,15 +37,6 @@ bool same_word(std::string_view text, std::string_view name) noexcept
 }
 
 bool separator(char c) noexcept { return c == ',' || c == ' ' || c == '\t'; }
-
-// What a message may show of a word the caller wrote: printable ASCII, a bounded length.
-std::string shown(std::string_view word)
-{
-    std::string out;
-    for (char c : word.substr(0, 64))
-        out += static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7F ? c : '?';
-    return out + (word.size() > 64 ? "..." : "");
-}
 
 }  // namespace
 
@@ -76,7 +69,7 @@ ReadOptions parse_read_settings(std::string_view text)
         i = end;
         const ReadSetting *setting = find_read_setting(word);
         if (setting == nullptr)
-            throw Error("unknown read option \"" + shown(word) + "\" (the options are " +
+            throw Error("unknown read option \"" + shown_caller_text(word, 64) + "\" (the options are " +
                         read_setting_names() + ")");
         if (setting->is_mode) {
             if (mode && *mode != setting->name)
