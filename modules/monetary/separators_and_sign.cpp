@@ -106,7 +106,7 @@ uint32_t overlapping_separators(uint32_t whole, int32_t sep_length, uint32_t *st
         // A place too near the end to hold the whole separator has a tail outside the field.
         uint32_t starts = whole & first_bytes(length - sep_length + 1);
         if ((starts & gone) != 0 || (whole & ~starts) != 0)
-            gone = overlapping_separators(whole & first_bytes(length - sep_length + 1), sep_length, &starts);
+            gone = overlapping_separators(starts, sep_length, &starts);
         // Not the last byte: the walk this mirrors writes a last lone byte as it stands.
         uint32_t all_commas = point == ',' ? field_bytes_equal(block, ',', wide) & field : 0;
         uint32_t commas = all_commas & first_bytes(length - 1) & ~gone;
